@@ -1,0 +1,223 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "paint/engine/GammaTables.h"
+#include "paint/engine/SafeConvert.h"
+#include "paint/tools/COilPaintNew.h"
+#include "toolkit/imaging/ValueNoise.h"
+
+// The oil brush's pick-up of canvas paint into its nib and its dab painter. Noise coordinates
+// are wrapping unsigned 32-bit values: the stroke position grows over a painting's life and is
+// saved with it, so it and everything built from it wrap rather than overflow.
+
+namespace {
+
+constexpr int64_t kLoadUnit = 20;
+constexpr int64_t kMostLoad = 65535 * kLoadUnit;
+
+// A float as a noise coordinate: rounded through 64 bits, then wrapped to 32.
+uint32_t NoiseCoordinate(double value)
+{
+    if (!(std::fabs(value) < 9.0e18))
+        return 0;
+    return uint32_t(int64_t(std::nearbyint(value)));
+}
+
+int32_t Round(double value) { return RoundEvenToInt32(value); }
+
+uint32_t Alpha(uint32_t colour) { return colour >> 24; }
+uint32_t WithAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | alpha << 24; }
+
+// A load in units of 20 as a wetness word, which holds no more than 65535.
+uint16_t LoadToWetness(int64_t load) { return uint16_t(std::min(load, kMostLoad) / kLoadUnit); }
+
+double Gauss(double x) { return std::exp(-(x * 3.5) * (x * 3.5) / 2.0); }
+
+// v moved toward `to` by the weight w (0..255), an arithmetic shift.
+int32_t MoveToward(int32_t v, int32_t to, int32_t w) { return v + (((to - v + 1) * w) >> 8); }
+
+}  // namespace
+
+uint32_t COilPaintNew::Noise(uint32_t x, uint32_t y) const
+{
+    return ValueNoise2D(&m_strokeSeed[0], int32_t(x), int32_t(y));
+}
+
+void COilPaintNew::PickUpSample(const Cell* cell, Cell* entry, int32_t i)
+{
+    const double t = m_loadedNib.position.pressure;
+    const double n = double(Noise(m_strokePosition * 256u, NoiseCoordinate(double(m_noiseScale) * i))) / 65535.0;
+    const double h = double(entry->extra) / 255.0 * 0.5;
+    const double f = h + (1.0 - h) * n;
+    const int64_t load = int64_t(entry->wetness) * kLoadUnit;
+    const double cap = t * 2000.0 * (1.3 - double(m_thinning));
+    const double g = f * 0.8 + 0.2;
+    const double share = m_nibTable[1][i];
+    const auto deposit = [&](double x) { return Round(std::min(std::min(x, cap) * (f * t + 0.5) * f, cap)); };
+
+    if (!cell) {
+        const int32_t laid = deposit(double(load) * share);
+        const int64_t left = std::max<int64_t>(load - laid, 0);
+        entry->thickness = uint16_t(std::clamp(laid, 0, 65535));
+        entry->wetness = LoadToWetness(left);
+        if (left >= 1 && Alpha(entry->colour) != 0)
+            entry->colour = WithAlpha(entry->colour, 255);
+        return;
+    }
+
+    int32_t w = m_dryDab == 0 && cell->wetness != 0 ? 256 : 0;
+    int64_t wet = int64_t(cell->thickness) * w / 3;
+    const int32_t a = Round(double(Alpha(cell->colour)) * share * g);
+    if (wet == 0)
+        w = 256;
+    int32_t laid = 0;
+    int64_t left = 0;
+    if (load > wet) {
+        laid = deposit(double(load - wet) * share);
+        left = std::max<int64_t>(load - laid, 0);
+    } else {
+        laid = deposit(double(wet + load) * share);
+        left = std::max<int64_t>(wet - laid, 0) + load;
+    }
+    entry->thickness = uint16_t(std::clamp(laid, 0, 65535));
+    entry->wetness = LoadToWetness(left);
+
+    // An empty brush still takes a little colour from dry paint.
+    const bool dryPickUp = m_loading == 0.0f && wet == 0;
+    if (dryPickUp) {
+        wet = Round(double(Alpha(cell->colour)) * m_nibTable[0][i] * g * m_thinning * t * 0.25);
+        entry->wetness = LoadToWetness(int64_t(entry->wetness) * kLoadUnit + wet);
+    }
+
+    const uint32_t before = Alpha(entry->colour);
+    uint32_t mixed = entry->colour;
+    if (wet > 0 && a != 0) {
+        int64_t m = wet > load ? a - (int64_t(a) * load / wet) / 2 : a - (int64_t(a) * wet / (wet + load)) / 2;
+        m = std::min<int64_t>(m, 255);
+        mixed = LinearLightOver(GetGammaTables(), WithAlpha(cell->colour, uint32_t(m)), entry->colour);
+        if (before == 0) {
+            entry->extra = cell->extra;
+            entry->shine = cell->shine;
+        } else {
+            entry->extra = uint8_t(MoveToward(entry->extra, cell->extra, int32_t(m)));
+            entry->shine = uint8_t(MoveToward(entry->shine, cell->shine, int32_t(m)));
+        }
+    }
+    if (laid < 1 || Alpha(mixed) == 0) {
+        if (int32_t(before) > a)
+            mixed = WithAlpha(mixed, uint32_t(std::min(Round(before * 0.9 + a * 0.1), 255) * w >> 8));
+    } else if (dryPickUp && left == 0) {
+        mixed = WithAlpha(mixed, uint32_t(std::min(Round(Alpha(cell->colour) * m_nibTable[0][i] * g), 255) * w >> 8));
+    } else {
+        mixed = WithAlpha(mixed, 255);
+    }
+    entry->colour = mixed;
+}
+
+// The profile P that the dab strength follows. Following segments keep the nib's; the first
+// and last segments and the halves of a corner fade it in or out with noise, so the paint starts
+// and ends raggedly; a tap shapes a blob and gives it ridged thickness.
+float COilPaintNew::ShapeProfile(Cell* paint, float profile, const CNibPlace& place, float width) const
+{
+    const double u = place.along, v = place.across;
+    double e = 0.0, lo = 0.0, hi = 0.0;
+    double p = profile;
+    switch (m_segmentPhase) {
+    case kPhaseFirst:
+    case kPhaseClosing:
+    case kPhaseCornerIn:
+    case kPhaseCornerOut: {
+        const double grain = double(Noise(m_strokePosition + NoiseCoordinate(u * 40.0),
+                                          NoiseCoordinate(double(m_noiseScale) * v * width))) /
+                             65535.0;
+        const bool fadeIn = m_segmentPhase == kPhaseFirst || m_segmentPhase == kPhaseCornerOut;
+        e = (fadeIn ? Gauss(1.0 - u) : Gauss(u)) + grain * 0.5 * 0.95;
+        lo = 0.5;
+        hi = 0.73;
+        break;
+    }
+    case kPhaseTap: {
+        const double q = double(m_loading) * m_loading;
+        const double thinning = m_thinning;
+        const uint32_t x = NoiseCoordinate((width * 0.8 + 40.0) * u);
+        const double across = double(m_noiseScale) * v * width, along = double(m_noiseScale) * u * width;
+        const uint32_t y = NoiseCoordinate((2.0 - thinning * 1.5 * q) * across);
+        lo = (1.0 - q) * 0.3 + 0.1;
+        hi = lo + 0.23;
+        const double bump = Gauss(u - 0.5) * Gauss(v - 0.5);
+        e = std::min(double(Noise(m_strokePosition + x, y)) / 65535.0 + thinning * 0.5, 1.0) * lo + bump - 0.2;
+        const int32_t f1 = int32_t(FractalValueNoise(&m_strokeSeed[0], int32_t(NoiseCoordinate(along * 1.5)),
+                                                     int32_t(NoiseCoordinate(across * 4.0))));
+        const int32_t f2 = int32_t(FractalValueNoise(&m_strokeSeed[0], int32_t(NoiseCoordinate(along * 5.0)),
+                                                     int32_t(NoiseCoordinate(across * 10.0))));
+        const int32_t r = (32768 - std::abs(f1 - 32768)) >> 1;
+        const int32_t ridge = std::max(((r * r) >> 15) - 512, 0);
+        const double thickness = 60.0 + (1.0 - thinning * 0.8) * q * ridge - f2 / 256.0;
+        if (thickness < 0.0)
+            p = std::max(p + thickness / 100.0, 0.0);
+        paint->thickness = uint16_t(thickness >= 0.0 ? std::min(Round(thickness), 65535) : 0);
+        break;
+    }
+    default:
+        return profile;
+    }
+    if (e <= lo)
+        return 0.0f;
+    if (e < hi)
+        return float(p * (e - lo) / (hi - lo));
+    return float(p);
+}
+
+void COilPaintNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight)
+{
+    const double u = place.along;
+    double across = m_toolFlag ? 1.0 - place.across : place.across;
+    if (m_segmentPhase == kPhaseTap) {
+        const double jitter = (double(Noise(m_strokePosition + NoiseCoordinate(u * 500000.0),
+                                            NoiseCoordinate(double(place.across) * 1000000.0))) -
+                               32768.0) /
+                              524287.0;
+        across = std::clamp(across + jitter, 0.0, 1.0);
+    }
+    Cell paint{};
+    float profile = 0.0f;
+    SampleNibPaint(&paint, &profile, place.along, float(across), width);
+    profile = ShapeProfile(&paint, profile, place, width);
+    int32_t strength = Round(double(Alpha(paint.colour)) * edgeWeight * profile) >> 8;
+
+    // The grain the paint settles into, between the bounds of the segment's ends, as a height
+    // in thickness units; dry paint below raises it.
+    const int32_t w = m_dryDab == 0 && cell->wetness != 0 ? 256 : 0;
+    const int32_t sm = Round(u * u * (3.0 - 2.0 * u) * 256.0);
+    const int32_t lo = m_currentNib.grainLow + (((m_loadedNib.grainLow - m_currentNib.grainLow) * sm) >> 8);
+    const int32_t hi = m_currentNib.grainHigh + (((m_loadedNib.grainHigh - m_currentNib.grainHigh) * sm) >> 8);
+    const int32_t low = GrainToThickness(lo), high = GrainToThickness(hi);
+    int32_t g = std::clamp(GrainToThickness(int32_t(grain)), low, high);
+    g += ((256 - w) * int32_t(cell->thickness)) >> 9;
+
+    const int32_t wetPart = (int32_t(cell->thickness) * w) >> 8;
+    const int32_t laid = Round((1.0 - m_thinning * 0.2) * paint.thickness);
+    const int32_t m = int32_t(int64_t(laid) * strength / 1900);
+    const int32_t target = std::clamp(m - g + low, 0, 65535);
+    cell->thickness = uint16_t(std::clamp(cell->thickness + (((target - wetPart) * strength) >> 8), 0, 65535));
+    if (m_dryDab)
+        cell->wetness = 0;
+    else if (laid > 10)
+        cell->wetness = 65535;
+
+    // Thin paint catches only the grain's peaks.
+    if (laid <= 32) {
+        const double c = laid / 32.0;
+        const double v = strength + c * (256 - strength);
+        const double spread = std::max(std::max(g, high) - low, 1);
+        const double r = (g - low) / spread;
+        strength = Round(strength * v * (c + (1.0 - c) * r)) >> 8;
+    }
+    if (strength == 0)
+        return;
+    const OverWeights weights = GetOverWeights(uint32_t(strength), Alpha(cell->colour));
+    cell->colour = LinearLightOver(GetGammaTables(), WithAlpha(paint.colour, uint32_t(strength)), cell->colour);
+    cell->shine = uint8_t(MixByOverWeights(cell->shine, paint.shine, weights));
+    cell->extra = uint8_t(MixByOverWeights(cell->extra, paint.extra, weights));
+}
