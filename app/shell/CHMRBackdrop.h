@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/shell/BackdropMessages.h"
+#include "app/shell/CHMRSound.h"
+#include "app/shell/CKS2CursorManager.h"
+#include "app/shell/panes/IPaneHost.h"
+#include "paint/engine/IShellServices.h"
+#include "paint/engine/IViewBackground.h"
+#include "toolkit/core/tCArray.h"
+#include "toolkit/core/tCFRef.h"
+#include "toolkit/core/tCFTypeList.h"
+#include "toolkit/widgets/CBackdrop.h"
+
+class CHMRBackbone;
+class CKS2Pane;
+class CKS2PopupManager;
+class IPanelMaker;
+class IPreferences;
+class tCFPath;
+
+// The main backdrop: the root widget of the main window, loaded from the layout "Kostrel". It
+// builds and owns the panes, the interface sounds and the project file type, answers the save
+// prompt's protocol, passes messages on to its panes, carries the file commands and keeps the
+// window title. For the canvas it is the view's background; for the panes their host; for the
+// tools and the canvas input the one object of the shell's services, joining the controller's
+// colour, value and pressure to the cursor's drawing.
+class CHMRBackdrop : public CBackdrop, public IPaneHost, public IViewBackground, public IShellServices {
+public:
+    CHMRBackdrop();
+    ~CHMRBackdrop() override;
+
+    tResult OnMessage(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply) override;
+    tResult OnKeyDown(CWidget** takenBy, uint32_t key) override;
+    // The cursor for the widget under the pointer.
+    tResult OnHeartbeat() override;
+    // Sides of at least 30; the painting keeps its offset from the centre of the view's parent,
+    // and every main pane hears the size before the change.
+    tResult SetSize(int32_t width, int32_t height, uint32_t present) override;
+    using CBackdrop::SetSize;
+    tResult BuildInterface() override;
+    // Stores the colour and invalidates with `argument`.
+    tResult SetBackgroundColour(uint32_t colour, uint32_t argument) override;
+
+    // The file commands. 0 also for a cancel by the user.
+    tResult SaveProject(bool saveAs);
+    // A null path takes the pending file, else asks. `discard` skips the unsaved-changes question.
+    tResult OpenProject(const tCFPath* path, bool discard);
+    tResult NewPaintingFromImage(bool discard);
+    tResult ExportImage();
+    tResult LoadTracingImage();
+    // The new-painting flow: the save question first unless `skipPrompt`, then the new-painting
+    // pane; 22 while the program has no such pane.
+    tResult NewPainting(uint32_t skipPrompt);
+    // "<product> - <painting's name>", or the product's name alone without a painting.
+    tResult UpdateWindowTitle();
+
+    // The preferences file: none until one is given; not owned.
+    void SetPreferences(IPreferences* preferences);
+    tResult ReadPreferences();
+    tResult WritePreferences();
+
+    // IPaneHost.
+    uint32_t GetPaneTransitions() const override { return m_paneTransitions; }
+    void UpdatePaneCursor(CWidget* widget) override;
+    CStringPrompt* GetTextPrompt() override { return m_textPrompt; }
+    int32_t FindMenuTitleAt(tCPoint) override { return -1; }
+
+    // IViewBackground.
+    CImage* GetBackgroundTexture() override { return GetBackgroundImage(); }
+    uint32_t GetBackgroundTint() override { return GetBackgroundColour(); }
+
+    // IShellServices: the controller's half and the cursor's half.
+    uint32_t GetPaintColour() override;
+    float GetPaintValue() override;
+    void SetPenPressure(float pressure) override;
+    void RedrawToolCursor(CWidget* view, const CPenSample& sample, uint32_t wholeCursor) override;
+    void UpdateCursor(CWidget* view) override;
+    void DrawToolOverlay(CWidget* view, CImage* target, const tCRect& clip) override;
+
+    CWidget* GetPaintingView() const { return m_paintingView; }
+    CWidget* GetRestoreWidget() const { return m_restoreWidget; }
+    const tCFTypeEntry& GetProjectFileType() const { return m_projectFileType; }
+    const tCFRef& GetPendingFile() const { return m_pendingFile; }
+    const tCArray<CKS2Pane*>& GetMainPanes() const { return m_mainPanes; }
+    const tCArray<CWidget*>& GetMainPaneRoots() const { return m_mainPaneRoots; }
+    // The panes of the interface build come from `maker` (not owned); without one the build
+    // makes none.
+    void SetPanelMaker(IPanelMaker* maker) { m_panelMaker = maker; }
+    // The pane of the build whose root widget is `rootId`, or null.
+    CKS2Pane* FindPane(uint32_t rootId) const;
+    CKS2PopupManager* GetPopupManager() const { return m_popupManager; }
+    CKS2CursorManager& GetCursorManager() { return m_cursorManager; }
+
+    uint32_t* GetSoundsSwitch() { return &m_soundsOn; }
+    uint32_t* GetTransitionsSwitch() { return &m_paneTransitions; }
+    uint32_t GetStartTool() const { return m_startTool; }
+    void SetStartTool(uint32_t id) { m_startTool = id; }
+    // The modified flag as it was when a file command began, and whether a file command waits
+    // behind the save prompt (the new-painting pane reads and clears both).
+    uint32_t GetSavedModified() const { return m_savedModified; }
+    void SetSavedModified(uint32_t modified) { m_savedModified = modified; }
+    uint32_t GetPendingCommand() const { return m_pendingCommand; }
+    void SetPendingCommand(uint32_t pending) { m_pendingCommand = pending; }
+
+private:
+    struct tPaneSlot {
+        uint32_t rootId = 0;
+        CKS2Pane* pane = nullptr;
+    };
+
+    tResult BuildPanes(int32_t first, int32_t end);
+    // Makes and creates the pane of a row; a row whose pane the program lacks is left out.
+    tResult BuildPane(uint32_t rootId, bool mainPane);
+    tResult BuildPopupManager();
+    // Answers the save-prompt protocol; `handled` false for every other code.
+    tResult AnswerSavePrompt(uint32_t message, tMsgArg b, tMsgArg c, bool* handled);
+    tResult AskToSave(tMsgArg action, tMsgArg c);
+    tResult FollowUp(uint32_t action, bool discard);
+    void PassOn(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply);
+    // Step 2 of the build: the painting view fills its parent.
+    tResult FindPaintingView();
+    void AddCursors();
+    // Hands this object to the controller's canvas and tools as their shell services and view
+    // background.
+    void JoinShellServices();
+    // The modified flag, or the failure of the question.
+    tResult QueryModified(uint32_t* modified);
+    // The centre of the painting view's parent in its own coordinates.
+    tCPoint ViewParentCentre() const;
+
+    CWidget* m_paintingView = nullptr;
+    CWidget* m_restoreWidget = nullptr;
+    IPanelMaker* m_panelMaker = nullptr;
+    tCArray<tPaneSlot> m_panes{tCArray<tPaneSlot>::kAutoGrowth};
+    CStringPrompt* m_textPrompt = nullptr;
+    CKS2PopupManager* m_popupManager = nullptr;
+    CKS2CursorManager m_cursorManager;
+    tCArray<CKS2Pane*> m_mainPanes{tCArray<CKS2Pane*>::kAutoGrowth};
+    tCArray<CWidget*> m_mainPaneRoots{tCArray<CWidget*>::kAutoGrowth};
+    tCFTypeEntry m_projectFileType;
+    tCFRef m_pendingFile;
+    uint32_t m_soundsOn = 1;
+    uint32_t m_paneTransitions = 1;
+    CHMRSound m_sounds{&m_soundsOn};
+    uint32_t m_startTool = kDefaultStartTool;
+    uint32_t m_savedModified = 0;
+    uint32_t m_pendingCommand = 0;
+    IPreferences* m_preferences;
+};
