@@ -22,6 +22,16 @@ void SetSize(CWidget* widget, int32_t width, int32_t height)
     widget->GetLayout()->height = float(height);
 }
 
+// Leaves the keys with `taker` whatever else of `widget`'s tree a press lands on: the prompt's
+// ground, title, field frame and buttons take no focus.
+void KeepKeysWith(CWidget* widget, const CWidget* taker)
+{
+    if (widget != taker)
+        widget->SetCanGetFocus(0);
+    for (int32_t i = 0; i < widget->GetChildCount(); ++i)
+        KeepKeysWith(widget->GetChild(i), taker);
+}
+
 }  // namespace
 
 CStringPrompt::CStringPromptSetup::CStringPromptSetup(int32_t titleId, int32_t x, int32_t y,
@@ -64,8 +74,10 @@ tResult CStringPrompt::Build()
         m_edit = nullptr;
         return attached;
     }
-    if (CTxEdWidget* edit = GetEditWidget())
+    CTxEdWidget* edit = GetEditWidget();
+    if (edit)
         edit->SetKeyDownProc(OnEditKey, ToMsgArg(this));
+    KeepKeysWith(m_root, edit);
     return kResOk;
 }
 

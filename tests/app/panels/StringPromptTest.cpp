@@ -283,6 +283,11 @@ TEST_F(StringPromptTest, AButtonReleasedOutsideLeavesThePromptUp)
     EXPECT_EQ(backdrop->GetTopModal(), root) << "the button left the modal stack";
     EXPECT_EQ(owner.Count(kMsgTextEntered), 0);
     EXPECT_EQ(Sounds(), (std::vector<tMsgArg>{2}));
+    // The keys stay with the field after that press, and after one on the title.
+    Type(u"yz");
+    Click(title, ScreenOf(title, {4, 4}));
+    Type(u"w");
+    EXPECT_EQ(prompt->GetEditWidget()->GetText().ToAnsi(), "yzw");
     ClickOn(ok);
     EXPECT_EQ(Sounds(), (std::vector<tMsgArg>{2, 0}));
 }

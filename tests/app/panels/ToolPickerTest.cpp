@@ -4,6 +4,7 @@
 
 #include "app/shell/panes/IPaneHost.h"
 #include "app/panels/CKS2ToolPicker.h"
+#include "app/panels/DialTestSupport.h"
 #include "app/panels/ToolPaneTestSupport.h"
 #include "app/shell/CKS2CursorManager.h"
 #include "app/shell/controls/CKS2Button.h"
@@ -14,9 +15,13 @@ namespace {
 
 class ToolPickerTest : public ToolPaneTest {
 protected:
+    // The picker in a backdrop that holds the shipped text prompt, which opens at once.
     void Open()
     {
-        StartPanes();
+        host = new HostBackdrop;
+        StartIn(host, &tools, 1000, 700);
+        host->prompt = new CStringPrompt;
+        ASSERT_EQ(host->prompt->Create(nullptr, nullptr), kResOk);
         tools.properties = {{kPropertyPressure, 0}};
         picker = new CKS2ToolPicker;
         ASSERT_EQ(picker->Create(nullptr, nullptr), kResOk) << ::testing::PrintToString(Boxes());
@@ -27,6 +32,8 @@ protected:
     void TearDown() override
     {
         delete picker;
+        if (host)
+            delete host->prompt;
         ToolPaneTest::TearDown();
     }
     CKS2Button* Place(int32_t index) { return picker->GetButtons()[index]; }
@@ -46,15 +53,26 @@ protected:
     // Drags across the preview from its centre through the given offsets, one a pass.
     void DragPreview(const std::vector<int32_t>& offsets)
     {
-        const tCPoint centre{preview->GetWidth() / 2, preview->GetHeight() / 2};
-        Hold(preview, centre, [&](int pass) {
+        std::vector<tCPoint> points;
+        for (int32_t offset : offsets)
+            points.push_back({offset, 0});
+        DragOnPreview({preview->GetWidth() / 2, preview->GetHeight() / 2}, points);
+    }
+    // Presses the preview at `start` (its own coordinates) and moves through the offsets from
+    // there, one a pass; the press goes wherever the backdrop sends it.
+    void DragOnPreview(tCPoint start, const std::vector<tCPoint>& offsets)
+    {
+        Hold(preview, start, [&](int pass) {
             if (pass > int(offsets.size()))
                 return false;
-            const tCPoint at = ScreenOf(preview, {centre.x + offsets[size_t(pass - 1)], centre.y});
+            const tCPoint offset = offsets[size_t(pass - 1)];
+            const tCPoint at = ScreenOf(preview, {start.x + offset.x, start.y + offset.y});
             w32::headless::MoveMouse(at.x, at.y);
             return true;
         });
     }
+    CStringPrompt* Prompt() { return host->prompt; }
+    std::string Field() { return Prompt()->GetEditWidget()->GetText().ToAnsi(); }
     std::vector<float> SentSizes() const
     {
         std::vector<float> sent;
@@ -63,6 +81,7 @@ protected:
         return sent;
     }
 
+    HostBackdrop* host = nullptr;
     CKS2ToolPicker* picker = nullptr;
     CWidget* preview = nullptr;
 };
@@ -200,6 +219,30 @@ TEST_F(ToolPickerTest, TwoPixelsAreNoDragYet)
     Open();
     DragPreview({2, -2, 2, 0});
     EXPECT_EQ(SentSizes(), std::vector<float>{});
+}
+
+TEST_F(ToolPickerTest, ThePromptKeepsTheKeysWhileTheHandWorksOnThePreview)
+{
+    Open();
+    ClickOn(preview);
+    ASSERT_EQ(Prompt()->IsShown(), 1u);
+    EXPECT_EQ(Field(), "50");
+    // The prompt opens at the preview's middle and covers part of it: a drag there lands on the
+    // prompt's ground, one on the rest of the preview outside the modal prompt.
+    const tCPoint centre{preview->GetWidth() / 2, preview->GetHeight() / 2};
+    const tCPoint onPrompt{centre.x + 17, centre.y + 2};
+    tCPoint inRoot = onPrompt;
+    preview->LocalToRootPoint(&inRoot);
+    ASSERT_TRUE(Prompt()->GetRoot()->GetRect().Contains(inRoot));
+    DragOnPreview(onPrompt, {{-5, 0}, {-15, 0}, {-25, 0}});
+    DragOnPreview({centre.x - 20, centre.y - 30}, {{10, 0}, {20, 5}});
+    EXPECT_EQ(SentSizes(), std::vector<float>{});
+    EXPECT_EQ(Prompt()->IsShown(), 1u);
+    Type(u"30");
+    EXPECT_EQ(Field(), "30");
+    Key(13);
+    EXPECT_EQ(Prompt()->IsShown(), 0u);
+    EXPECT_EQ(SentSizes(), std::vector<float>{0.3f});
 }
 
 TEST_F(ToolPickerTest, ItSitsInTheBottomLeftCornerAndTucksAwayDownAndLeft)
