@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -31,11 +32,11 @@ constexpr int32_t kToolOfPlace[CKS2ToolPicker::kToolButtonCount] = {
     kToolOilBrush, kToolPencil, kToolPaletteKnife, 0, kToolChalk, 0, 0, 0, kToolSampler, kToolPen, kToolCrayon, kToolEraser,
 };
 
-// The x of a point of the screen in `widget`'s own coordinates.
-int32_t LocalX(CWidget* widget, tCPoint point)
+// A point of the screen in `widget`'s own coordinates.
+tCPoint LocalPoint(CWidget* widget, tCPoint point)
 {
     widget->ScreenToLocalPoint(&point);
-    return point.x;
+    return point;
 }
 
 bool PrimaryHeld()
@@ -312,17 +313,19 @@ tResult CKS2ToolPicker::TrackPreviewPress()
     TK_TRY(QuerySize(&start));
     // The last round reads where the button came up, not where the pointer went after.
     CButtonPress press;
-    const int32_t x0 = LocalX(m_previewWidget, press.Start());
+    const tCPoint p0 = LocalPoint(m_previewWidget, press.Start());
     bool dragging = false;
     int32_t anchor = 0;
-    int32_t last = x0;
+    int32_t last = p0.x;
     {
         CModalHold hold(m_previewWidget);
         tCPoint pointer;
         while (press.NextRound(&pointer)) {
-            const int32_t x = LocalX(m_previewWidget, pointer);
+            const tCPoint p = LocalPoint(m_previewWidget, pointer);
+            const int32_t x = p.x;
             if (!dragging) {
-                if (x < x0 - kDragSlack || x > x0 + kDragSlack) {
+                // A press moving up or down is a drag too, though only the move across sizes.
+                if (std::abs(x - p0.x) > kDragSlack || std::abs(p.y - p0.y) > kDragSlack) {
                     dragging = true;
                     anchor = x;
                     last = x;

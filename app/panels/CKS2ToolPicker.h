@@ -25,7 +25,8 @@ public:
     static constexpr uint32_t kSizeUp = kWgtToolSizeUp;
     static constexpr uint32_t kSizeDown = kWgtToolSizeDown;
     static constexpr uint32_t kSizeLabel = kWgtToolSizeLabel;
-    // A preview press moving further than this is a drag; every 2 pixels of it are 0.04.
+    // A preview press moving further than this, whichever way, is a drag; every 2 pixels of it
+    // across are 0.04.
     static constexpr int32_t kDragSlack = 2;
     static constexpr int32_t kDragPixelsPerStep = 2;
     static constexpr float kDragStep = 0.04f;

@@ -3,12 +3,13 @@
 # picker; a click on the pencil moves the highlight, repaints the preview and makes the next
 # stroke a pencil's; a drag across the preview changes the size and the next stroke's width; a
 # click on the preview opens the text prompt, where "250" and Enter make the size 250%; while it is
-# open, drags on the preview leave it the keys, so that "30" and Enter make the size 30%. The tool
-# settings show the oil brush's three dials, two switches and reset button; dragging a dial's
-# value changes it and the next stroke; a dial and a switch light under the pointer and go out
-# when it leaves, after a press too; and reset brings the defaults back. The clean-brush switch
-# turned off brings the clean-brush button to the bottom edge, a click on it recolours its brush,
-# and the switch turned on again slides it away. Closing answers the save prompt with "n".
+# open, drags on the preview leave it the keys, so that "30" and Enter make the size 30%; a drag
+# down the preview opens no prompt. The tool settings show the oil brush's three dials, two
+# switches and reset button; dragging a dial's value changes it and the next stroke; a dial and a
+# switch light under the pointer and go out when it leaves, after a press too; and reset brings
+# the defaults back. The clean-brush switch turned off brings the clean-brush button to the bottom
+# edge, a click on it recolours its brush, and the switch turned on again slides it away. Closing
+# answers the save prompt with "n".
 # Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
@@ -178,6 +179,15 @@ xdotool mousemove 700 150
 shot_until tools-size-30-again 'prompt_gone tools-size-30-again &&
     [ "$(changed tools-size-30 tools-size-30-again "$label_area")" = 0 ]' ||
     fail "the size is not the 30% typed after drags on the open prompt"
+# A drag straight down the preview is no click: no prompt opens, and Right then makes the size 31%.
+say "a drag down the preview opens no prompt; Right then steps the size"
+drag 40 620 40 720
+xdotool key Right
+xdotool mousemove 700 150
+shot_until tools-drag-down 'prompt_gone tools-drag-down && above "$(changed tools-size-30 tools-drag-down "$label_area")" 0.01' ||
+    fail "a drag down the preview opened the size prompt, or Right did not step the size"
+shot_settled tools-drag-down || fail "the window kept changing after the drag down"
+prompt_gone tools-drag-down || fail "a drag down the preview opened the size prompt"
 
 # Back to the oil brush: its settings show three dials, two switches and the reset button.
 say "a click on the oil brush shows its settings"

@@ -219,6 +219,30 @@ TEST_F(ToolPickerTest, TwoPixelsAreNoDragYet)
     Open();
     DragPreview({2, -2, 2, 0});
     EXPECT_EQ(SentSizes(), std::vector<float>{});
+    EXPECT_EQ(Prompt()->IsShown(), 1u);
+}
+
+TEST_F(ToolPickerTest, ADragUpOrDownIsNoClick)
+{
+    Open();
+    const tCPoint centre{preview->GetWidth() / 2, preview->GetHeight() / 2};
+    // Two pixels up and down are still a click: the prompt opens with the size.
+    DragOnPreview(centre, {{0, 2}, {0, -2}, {1, 2}});
+    EXPECT_EQ(Prompt()->IsShown(), 1u);
+    EXPECT_EQ(Field(), "50");
+    ASSERT_EQ(Prompt()->Hide(0, 0, 0, 0), kResOk);
+    // Three are a drag, which only the move across sizes: no prompt, no size.
+    for (int32_t dy : {3, -3, 40, -60}) {
+        DragOnPreview(centre, {{0, dy / 3}, {0, dy}, {0, dy / 2}});
+        EXPECT_EQ(Prompt()->IsShown(), 0u) << dy;
+    }
+    EXPECT_EQ(SentSizes(), std::vector<float>{});
+    // A drag begun upwards then sizes from where it went across.
+    DragOnPreview(centre, {{0, -5}, {4, -5}, {6, -5}});
+    ASSERT_EQ(SentSizes().size(), 2u);
+    EXPECT_FLOAT_EQ(SentSizes()[0], 0.58f);
+    EXPECT_FLOAT_EQ(SentSizes()[1], 0.62f);
+    EXPECT_EQ(Prompt()->IsShown(), 0u);
 }
 
 TEST_F(ToolPickerTest, ThePromptKeepsTheKeysWhileTheHandWorksOnThePreview)
