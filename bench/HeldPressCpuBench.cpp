@@ -22,9 +22,12 @@ struct tPlace {
     int x;
     int y;
     bool press;
+    // A key pressed five times before the press, or none.
+    const char* key = nullptr;
 };
 
 // Where the controls stand in the window as the program first shows it on a 1024 x 768 screen.
+// The size buttons are held with the size at their end already: five steps of 10% from 50%.
 constexpr tPlace kPlaces[] = {
     {"nothing_held", 700, 150, false},
     {"pressure_dial", 43, 197, true},
@@ -34,6 +37,8 @@ constexpr tPlace kPlaces[] = {
     {"tool_preview", 53, 676, true},
     {"colour_wheel", 960, 710, true},
     {"colour_strip", 858, 700, true},
+    {"size_up_at_100", 217, 745, true, "shift+Right"},
+    {"size_down_at_1", 117, 745, true, "shift+Left"},
 };
 
 bool Xdotool(const std::vector<std::string>& arguments)
@@ -83,6 +88,8 @@ void BM_HeldPressCpu(benchmark::State& state)
         const pid_t program = Spawn({KOSTREL_EXECUTABLE});
         bool pressed = false;
         bool ready = WaitForWindow() && Xdotool({"mousemove", std::to_string(place.x), std::to_string(place.y)});
+        if (ready && place.key)
+            ready = Xdotool({"key", "--repeat", "5", "--delay", "50", place.key});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (ready && place.press)
             ready = pressed = Xdotool({"mousedown", "1"});

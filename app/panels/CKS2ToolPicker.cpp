@@ -374,22 +374,24 @@ tResult CKS2ToolPicker::StepSizeWhileHeld(float step, CWidget* widget)
         HeartbeatAndRest();
         if (!first && track.GetValue() != 1.0f)
             continue;
-        size = std::clamp(size + step, 0.0f, 1.0f);
-        if (SendSize(size) != kResOk) {
+        // At either end the step changes nothing: nothing is sent, so nothing is drawn again.
+        const float next = std::clamp(size + step, 0.0f, 1.0f);
+        if (next != size && SendSize(next) != kResOk) {
             first = false;
             continue;
         }
+        size = next;
         if (!first) {
-            if (interval >= kDelayDrop)
-                interval -= kDelayDrop;
+            interval = std::max(interval - kDelayDrop, kShortestInterval);
             track.SetDuration(interval);
         }
         first = false;
         track.Restart();
     }
     // A click whose release came before the loop saw the button held still takes its one step.
-    if (first)
-        (void)SendSize(std::clamp(size + step, 0.0f, 1.0f));
+    const float next = std::clamp(size + step, 0.0f, 1.0f);
+    if (first && next != size)
+        (void)SendSize(next);
     return kResOk;
 }
 

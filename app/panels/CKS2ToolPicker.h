@@ -32,10 +32,11 @@ public:
     static constexpr float kDragStep = 0.04f;
     static constexpr float kButtonStep = 0.01f;
     // A held size button: the second step after kFirstDelay ms, the next ones kDelayDrop ms
-    // sooner each time, from kSecondInterval down to 0 (a step on every pass).
+    // sooner each time, from kSecondInterval down to kShortestInterval, which the rest keep.
     static constexpr float kFirstDelay = 340.0f;
     static constexpr float kSecondInterval = 260.0f;
     static constexpr float kDelayDrop = 20.0f;
+    static constexpr float kShortestInterval = 20.0f;
     // A typed size is a whole percentage up to this.
     static constexpr int32_t kMaxTypedPercent = 500;
 

@@ -307,17 +307,16 @@ TEST_F(ToolPickerTest, AHeldSizeButtonStepsAtOnceThenSoonerAndSooner)
     Open();
     tools.size = 0.0f;
     // Each pass takes the script's millisecond and the loop's rest until the next tick.
-    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 480; });
+    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 500; });
     std::vector<int> passes;
     for (const auto& [pass, size] : tools.sizes)
         passes.push_back(pass);
     const int msPerPass = 1 + int(CAppWin::kHeartbeatPeriodMs);
     std::vector<int> expected{1};
-    for (int gap : {340, 240, 220, 200, 180, 160, 140, 120, 100, 80, 60, 40, 20})
+    // The interval stops shrinking at 20 ms.
+    for (int gap : {340, 240, 220, 200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 20, 20, 20, 20})
         expected.push_back(expected.back() + gap / msPerPass);
-    ASSERT_EQ(expected.back(), 476);
-    for (int pass = 477; pass <= 480; ++pass)
-        expected.push_back(pass);
+    ASSERT_EQ(expected.back(), 496);
     EXPECT_EQ(passes, expected);
     EXPECT_NEAR(tools.sizes.back().second, 0.01f * float(expected.size()), 1e-5f);
 }
@@ -326,15 +325,24 @@ TEST_F(ToolPickerTest, HeldSizeButtonsStopAtTheEnds)
 {
     Open();
     tools.size = 0.995f;
-    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 150; });
-    ASSERT_EQ(tools.sizes.size(), 3u);
-    for (const auto& [pass, size] : tools.sizes)
-        EXPECT_EQ(size, 1.0f);
-    tools.sizes.clear();
-    tools.size = 0.0f;
-    Hold(SizeDown()->GetWidget(), {5, 5}, [](int pass) { return pass < 10; });
+    // At an end a step changes nothing and sends nothing, however long the hold.
+    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 600; });
     ASSERT_EQ(tools.sizes.size(), 1u);
-    EXPECT_EQ(tools.sizes[0].second, 0.0f);
+    EXPECT_EQ(tools.sizes[0].second, 1.0f);
+    tools.sizes.clear();
+    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 10; });
+    EXPECT_EQ(tools.sizes.size(), 0u);
+    tools.size = 0.015f;
+    Hold(SizeDown()->GetWidget(), {5, 5}, [](int pass) { return pass < 600; });
+    ASSERT_EQ(tools.sizes.size(), 2u);
+    EXPECT_NEAR(tools.sizes[0].second, 0.005f, 1e-6f);
+    EXPECT_EQ(tools.sizes[1].second, 0.0f);
+    // A typed size beyond 100% comes back to it with the first step up.
+    tools.sizes.clear();
+    tools.size = 2.5f;
+    Hold(SizeUp()->GetWidget(), {5, 5}, [](int pass) { return pass < 200; });
+    ASSERT_EQ(tools.sizes.size(), 1u);
+    EXPECT_EQ(tools.sizes[0].second, 1.0f);
     // A press on a size button is the picker's own: no click follows.
     EXPECT_EQ(tools.Count(kMsgPickTool), 0);
     // A click released before its press is handled steps once.
