@@ -88,11 +88,19 @@ pid=$!
 splash=$(find_window "^$product\$") || fail "no splash appeared"
 # The splash picture is the product's card in the middle of the dark screen. The splash window can
 # show before its picture: the screen is looked at until the card shows, while the splash stands.
+# Each look is taken with the program stopped, so that the splash stands as it was for as long as
+# the look takes on a busy machine; between looks the program runs for a tenth of a second, far
+# less than the 2.5 seconds it keeps the splash up after the main window came. A splash that goes
+# without having shown its picture is still told.
 splash_picture() {
+    local colours
+    kill -STOP "$pid"
     screen kostrel-splash
     xdotool search --onlyvisible --name "^$product\$" 2>/dev/null | grep -qx "$splash" ||
         fail "the splash went before it showed its picture"
-    [ "$(convert "$shots/kostrel-splash.png" -crop 400x200+312+284 -format '%k' info:)" -gt 50 ]
+    colours=$(convert "$shots/kostrel-splash.png" -crop 400x200+312+284 -format '%k' info:)
+    kill -CONT "$pid"
+    [ "$colours" -gt 50 ]
 }
 wait_until splash_picture || fail "the splash shows no picture"
 window=$(find_window "^$product - Untitled\$") ||

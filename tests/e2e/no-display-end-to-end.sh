@@ -104,10 +104,15 @@ pid=$!
 export DISPLAY=$xwayland
 wait_for 'splash=$(xdotool search --onlyvisible --name "^Kostrel 2\$" 2>/dev/null | head -1) && [ -n "$splash" ]' ||
     fail "no splash appeared on XWayland's display"
-# The splash's picture: the card in its middle.
+# The splash's picture: the card in its middle. Each look is taken with the program stopped, so
+# that the splash stands for as long as the look takes on a busy machine.
 splash_card() {
+    local shown=0
+    kill -STOP "$pid"
     xwd -id "$splash" -silent 2>/dev/null | convert xwd:- "$shots/xwayland-splash.png" 2>/dev/null &&
-        [ "$(convert "$shots/xwayland-splash.png" -crop 200x100+160+120 -format %k info:)" -gt 50 ]
+        [ "$(convert "$shots/xwayland-splash.png" -crop 200x100+160+120 -format %k info:)" -gt 50 ] || shown=1
+    kill -CONT "$pid"
+    return "$shown"
 }
 wait_for splash_card || fail "the splash shows no card on XWayland's display"
 wait_for 'xdotool search --onlyvisible --name "^Kostrel 2 - Untitled\$" >/dev/null 2>&1' ||
