@@ -19,6 +19,7 @@ mkdir -p "$shots"
 nginx=
 trap '[ -n "$nginx" ] && kill "$nginx" 2>/dev/null; cleanup' EXIT
 
+step "copying the program beside a string table of its own, starting nginx"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$work/app" "$work/web" "$work/nginx" "$work/config"
 cp "$program" "$work/app/kostrel"
@@ -62,6 +63,7 @@ done
 
 # The painting is large enough that its save lasts well past the progress pane's 200 ms show
 # delay, however fast the machine: the frames taken beside a loaded machine's other work see it.
+step "making a painting of 4800 x 3600, starting the program on it"
 "$work/app/kostrel_painting_maker" "$work/painting.ptg" 4800 3600 >"$work/stdout" 2>"$work/stderr" || fail "the painting was not made"
 [ -s "$work/painting.ptg" ] || fail "the painting maker wrote no file"
 "$work/app/kostrel" "$work/painting.ptg" >"$work/stdout" 2>"$work/stderr" &
@@ -102,6 +104,7 @@ checking_shot() {
     done
     return 1
 }
+step "Ctrl+U: the update pane checking, then its report"
 wait_until checking_shot || true
 shot_until report 'above "$(share report 480x240+300+240 "#DDE79E" 4)" 0.02' || true
 # The pane is centred 31 to the right of the window's centre. Its text card is light; the
@@ -122,6 +125,7 @@ xdotool key --window "$window" Escape
 shot_until closed 'above 0.02 "$(share closed "$pane" "#E6E6F0" 4)"' || fail "Escape left the update pane up"
 
 # With the server gone the check fails.
+step "Ctrl+U with the server gone"
 kill "$nginx"
 wait "$nginx" 2>/dev/null || true
 nginx=
@@ -144,6 +148,7 @@ shot_until failed-closed 'above 0.02 "$(share failed-closed "$pane" "#E6E6F0" 4)
 # afterwards.
 # A stroke changes the painting, so that Ctrl+S has something to save; it is drawn at a hand's
 # pace.
+step "a stroke, then Ctrl+S with the progress pane's frames taken"
 xdotool mousemove 300 600 mousedown 1
 for x in $(seq 300 40 700); do
     xdotool mousemove "$x" 620
@@ -185,6 +190,7 @@ wait "$frames" || true
 seen=
 filled=
 gone=
+step "looking at the frames"
 for frame in "$work"/frames/*.png; do
     panel=$(frame_share "$frame" 220x94+0+0 '#404064' 12) || continue
     if above "$panel" 0.2; then
@@ -208,6 +214,7 @@ cp "$gone" "$shots/saved.png"
 seen=$(basename "$seen" .png)
 filled=${filled:+$(basename "$filled" .png)}
 
+step "closing the program with Alt+F4"
 for i in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     [ $((i % 30)) -eq 1 ] && xdotool key alt+F4

@@ -81,6 +81,7 @@ above "$oil_lit" "$pencil_dim" || fail "the oil brush's button is not lit ($oil_
 
 # Each stroke's screenshot is kept once the stroke shows and the window has settled: the widths
 # are compared.
+step "an oil stroke"
 stroke 120
 shot_until tools-oil-stroke 'above "$(inked tools-oil-stroke 500x80+400+80)" 0.02' || true
 shot_settled tools-oil-stroke || fail "the window kept changing after the stroke"
@@ -89,6 +90,7 @@ above "$oil_ink" 0.02 || fail "the oil brush painted nothing ($oil_ink)"
 
 # lit NAME TOOL: the mean brightness of a tool's button.
 lit() { convert "$shots/$1.png" -crop "$(button_area "$2")" +repage -colorspace gray -format '%[fx:mean]' info:; }
+step "the pencil, then a pencil stroke"
 click 167 615
 xdotool mousemove 700 150
 shot_until tools-pencil 'above "$(lit tools-pencil pencil)" "$(lit tools-pencil oil)" &&
@@ -106,6 +108,7 @@ above "$pencil_ink" 0.002 || fail "the pencil painted nothing ($pencil_ink)"
 above "$oil_ink" "$pencil_ink" || fail "the pencil's stroke is not the thinner one ($pencil_ink, $oil_ink)"
 
 # A drag to the right across the preview makes the pencil wider.
+step "a drag across the preview, then a wider stroke"
 drag 40 676 90 676
 xdotool mousemove 700 150
 shot_until tools-wider 'above "$(changed tools-pencil-stroke tools-wider "$label_area")" 0.01' ||
@@ -118,6 +121,7 @@ wide_ink=$(inked tools-wider-stroke 500x80+400+280)
 above "$wide_ink" "$pencil_ink" || fail "the wider pencil's stroke is not wider ($wide_ink, $pencil_ink)"
 
 # A click on the preview asks for the size; 250 makes it 250%.
+step "a click on the preview, 250 and Enter"
 before=$(light tools-wider "$label_area")
 click 53 676
 shot_until tools-size-prompt 'above "$(changed tools-wider tools-size-prompt 200x60+70+695)" 0.05' ||
@@ -133,6 +137,7 @@ after=$(light tools-size-250 "$label_area")
 above "$after" "$before" || fail "the label does not show the longer 250% ($after, $before)"
 
 # Back to the oil brush: its settings show three dials, two switches and the reset button.
+step "the oil brush's settings"
 click 123 615
 xdotool mousemove 700 150
 # settings NAME: the row at y, where the pane's panel runs from the dials at the top down to the
@@ -152,6 +157,7 @@ shot_until tools-oil-settings 'settings tools-oil-settings >/dev/null && above "
 shot_settled tools-oil-settings || fail "the window kept changing after the oil brush's click"
 empty_row=$(settings tools-oil-settings) || fail "the tool settings show nothing at $empty_row"
 # Dragging the pressure dial's value up raises it, and the next stroke is another.
+step "a drag of the pressure dial, then a stroke"
 drag 43 197 43 167
 xdotool mousemove 700 150
 shot_until tools-pressure 'above "$(changed tools-oil-settings tools-pressure 60x20+13+187)" 0.01' ||
@@ -162,6 +168,7 @@ shot_until tools-pressure-stroke 'above "$(inked tools-pressure-stroke 500x80+40
 # after a drag round it; the dry-brush switch lights under the pointer and goes out after a press
 # held and released over the painting.
 sector_green() { convert "$shots/$1.png" -crop 6x6+54+157 +repage -format '%[fx:mean.g - mean.b]' info:; }
+step "the dial and the dry-brush switch under the pointer"
 xdotool mousemove 45 160
 shot_until tools-dial-lit 'above "$(sector_green tools-dial-lit)" 0.5' || fail "the dial did not light under the pointer"
 drag 60 160 45 178
@@ -179,6 +186,7 @@ xdotool mouseup 1
 shot_until tools-switch-out '[ "$(changed tools-oil-settings tools-switch-out $switch_area)" = 0 ]' ||
     fail "the dry-brush switch stayed lit after a press released away"
 # Reset brings the defaults back.
+step "reset"
 click 43 546
 xdotool mousemove 700 150
 shot_until tools-reset '[ "$(changed tools-oil-settings tools-reset 100x440+0+120)" = 0 ]' ||
@@ -186,6 +194,7 @@ shot_until tools-reset '[ "$(changed tools-oil-settings tools-reset 100x440+0+12
 
 # The clean-brush switch off: the clean-brush button comes up at the bottom edge. Each screenshot
 # the next step compares with is kept once the window settled.
+step "the clean-brush switch off, its button, the switch on"
 click 44 504
 xdotool mousemove 700 150
 shot_until tools-clean-off 'above "$(changed tools-reset tools-clean-off 64x70+262+698)" 0.05' ||
