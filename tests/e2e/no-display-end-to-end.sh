@@ -67,10 +67,10 @@ refused "SDL_VIDEODRIVER=x11 with no display variable" "$unreachable" "DISPLAY i
 ! grep -qF "unset SDL_VIDEODRIVER" "$work/stderr" || fail "x11 with no DISPLAY: the message advises to unset SDL_VIDEODRIVER"
 
 # wait_for CONDITION: evaluates the shell condition every tenth of a second until it holds, for up
-# to twenty seconds; status 1 when it never held.
+# to sixty seconds, as the other scripts' steps wait; status 1 when it never held.
 wait_for() {
     step "waiting until $1"
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     until eval "$1"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1

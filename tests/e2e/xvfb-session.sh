@@ -38,9 +38,10 @@ export SDL_AUDIODRIVER=dummy
 # Under the sanitizers, what the desktop's libraries keep to the end is not the program's leak.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# How long a step waits for what it checks, in seconds: long enough for a loaded machine and the
-# sanitizer build; on a quiet machine a step goes on as soon as its condition holds.
-patience=20
+# How long a step waits for what it checks, in seconds: long enough for the sanitizer build on a
+# machine whose load is four times its cores, where the program's start to its first box took 21
+# seconds; on a quiet machine a step goes on as soon as its condition holds.
+patience=60
 
 # xwd [ARGUMENT...]: the X dump program, asked again up to five times when it ended with the
 # server's error for a window that went while it looked (a dump of the root looks at every window
