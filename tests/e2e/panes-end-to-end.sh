@@ -85,22 +85,21 @@ above() { awk "BEGIN { exit !($1 > $2) }"; }
 
 shot_settled start || fail "the window kept changing"
 # The update pane: checking first, the report a second after the answer.
-# The checking text stays at least a second before the report replaces it: the window is dumped
-# as fast as the server gives it and the dumps are looked at afterwards, so that a slow machine,
-# whose conversions take longer than that second, still sees it. The first dump that shows the
-# pane is the checking shot. Ctrl+U goes again while no pane shows: a key that comes while the
-# program still starts up is not taken.
+# The checking text stays at least a second before the report replaces it. The program runs a
+# tenth of a second at a time and is stopped while each look is taken, however long a loaded
+# machine takes over it: the first look that shows the pane comes at most a tenth of a second
+# after it showed, and is the checking shot. Ctrl+U goes again while no pane shows after fifty
+# looks: a key that comes while the program still starts up is not taken.
 checking_shot() {
-    local dump
-    rm -f "$work"/checking-*.xwd
+    local shown=
     xdotool key --window "$window" ctrl+u
-    for dump in $(seq -w 40); do
-        xwd -id "$window" -silent >"$work/checking-$dump.xwd" 2>/dev/null || true
-        sleep 0.03
-    done
-    for dump in "$work"/checking-*.xwd; do
-        convert "xwd:$dump" -define png:compression-level=1 "$shots/checking.png" 2>/dev/null || continue
-        above "$(share checking 480x240+300+240 "#E6E6F0" 4)" 0.15 && return 0
+    for _ in $(seq 50); do
+        sleep 0.1
+        kill -STOP "$pid"
+        xwd -id "$window" -silent 2>/dev/null | convert xwd:- -define png:compression-level=1 "$shots/checking.png" 2>/dev/null &&
+            above "$(share checking 480x240+300+240 "#E6E6F0" 4)" 0.15 && shown=1
+        kill -CONT "$pid"
+        [ -z "$shown" ] || return 0
     done
     return 1
 }
