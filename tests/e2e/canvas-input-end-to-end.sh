@@ -13,6 +13,7 @@ start_program '^Canvas input$' "$program"
 shot_settled before || fail "the window kept changing"
 # The view stands at (30, 30) of the window and the painting fills it: a drag along row 100 of
 # the painting from cell 20 to cell 280, at a hand's pace.
+step "a drag along the painting"
 xdotool mousemove --window "$window" 50 130
 sleep 0.2
 xdotool mousedown 1

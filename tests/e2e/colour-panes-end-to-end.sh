@@ -51,6 +51,7 @@ start_program "^Kostrel 2 - Untitled\$" "$program"
 splash_gone "^Kostrel 2\$"
 # The picker's root is 200 x 200 with its bottom-right corner 3 pixels beyond the window's; the
 # wheel is its 130 x 130 image at (64, 64), the first swatch 44 x 40 at (70, 16).
+step "the swatch pane's empty places"
 read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
 left=$((width + 3 - 200))
 top=$((height + 3 - 200))
@@ -70,6 +71,7 @@ places=$(places colour-start)
 [ "$places" -ge 20 ] || fail "the swatch pane shows no empty places ($places rows of place colour)"
 
 # A click on the wheel at its pixel (59, 59).
+step "a click on the wheel"
 xdotool mousemove $((wheel_x + 59)) $((wheel_y + 59)) click 1
 xdotool mousemove 400 200
 want=$(expected_wheel_colour 59 59)
@@ -78,6 +80,7 @@ got=$(pixel colour-picked "$swatch_x" "$swatch_y")
 near "$got" "$want" || fail "the swatch shows $got, not $want"
 
 # The next stroke takes the colour: along its middle green and blue stand well above red.
+step "a stroke in the picked colour"
 xdotool mousemove 200 300 mousedown 1
 for x in $(seq 200 20 600); do
     xdotool mousemove "$x" 300
@@ -95,6 +98,7 @@ stroke_colour
 
 # The sampler (key 9) takes the painting's colour under the pointer, never its own cursor's: a
 # press held a moment and released without moving makes the stroke's colour there the current one.
+step "the sampler"
 xdotool mousemove 900 100
 shot_settled colour-before-sampler || fail "the window kept changing after the stroke"
 want=$(pixel colour-before-sampler 400 300)
@@ -109,6 +113,7 @@ got=$(pixel colour-sampled "$swatch_x" "$swatch_y")
 near "$got" "$want" || fail "the sampler picked $got, not the stroke's $want"
 
 # The mode button's menu opens to the left and up; its fourth entry is red and green.
+step "the mode button's menu, red and green"
 xdotool mousemove $((left + 155)) $((top + 25)) click 1
 menu_pixels() {
     convert "$shots/${1:-colour-menu}.png" -crop 200x150+$((left - 80))+$((top - 170)) -fill black -opaque "#404064" \
@@ -141,6 +146,7 @@ near "$(pixel colour-red-green $((wheel_x + 69)) $((wheel_y + 129)))" "0 87 0" |
 # The shine checkbox shows its mark. It is clicked once the menu has gone and the window settled,
 # and the pointer stays on it a moment, as a hand's click does.
 shot_settled colour-before-shine || fail "the window kept changing after the menu"
+step "the shine checkbox"
 before=$(pixel colour-before-shine $((left + 129)) $((top + 49)))
 xdotool mousemove $((left + 129)) $((top + 49)) click 1
 sleep 0.3
@@ -160,6 +166,7 @@ splash_gone "^Kostrel 2\$"
 xdotool key ctrl+s
 wait_until '[ -s "$work/long.ptg" ]' || fail "Ctrl+S saved no painting"
 close_program
+step "a colour list of 262,144 colours added to the painting"
 python3 - "$work/long.ptg" "$work/list" <<'PY'
 import struct, sys
 colours = b"".join(struct.pack("<I", 0xFF000000 | (i * 2654435761 & 0xFFFFFF)) for i in range(262144))
@@ -183,6 +190,7 @@ for place in "0 50 58" "17 50 551" "18 79 29" "300 485 493"; do
     [ "$(pixel colour-long "$x" "$y")" = "$(entry "$i")" ] || fail "place $i shows $(pixel colour-long "$x" "$y")"
 done
 # The handle, in the middle of the pane's left edge, slides it aside: 12 pixels of it stay.
+step "the swatch pane's handle"
 xdotool mousemove 27 289 click 1
 xdotool mousemove 600 700
 shot_until colour-long-aside '[ "$(pixel colour-long-aside 485 493)" != "$(entry 300)" ]' ||
@@ -190,6 +198,7 @@ shot_until colour-long-aside '[ "$(pixel colour-long-aside 485 493)" != "$(entry
 shot_settled colour-long-aside || fail "the window kept changing as the pane slid aside"
 [ "$(pixel colour-long-aside 1007 551)" != "$(entry 644)" ] || fail "the pane stayed over the right edge"
 # A stroke with the first tool changes the painting, which Ctrl+S then saves again.
+step "a stroke, Ctrl+S"
 xdotool key 1
 drag_stroke
 inode=$(stat -c %i "$work/long.ptg")

@@ -31,6 +31,7 @@ read -r button_x button_y <<<"$(where button)"
 shot_settled start || fail "the window kept changing"
 
 # A drag round the dial from 3 o'clock through 6 to 9: about 77 %.
+step "a drag round the dial, released while the program is stopped"
 move $((pie_x + 18)) "$pie_y"
 xdotool mousedown 1
 while read -r x y; do
@@ -61,6 +62,7 @@ filled=$(pixel dial-dragged $((pie_x - 12)) $((pie_y + 2)))
     fail "the value text did not follow the drag"
 
 # A click on the value opens the prompt; 40 and Enter.
+step "a click on the value, 40 and Enter"
 click "$value_x" "$value_y"
 shot_until prompt-open '[ "$(changed dial-dragged prompt-open 1024x768+0+0)" != 0 ]' || fail "the click on the value opened no prompt"
 # The prompt comes through a transition, which takes no keys: they go once it has settled.
@@ -79,6 +81,7 @@ right=$(pixel dial-40 $((pie_x + 12)) $((pie_y + 2)))
 [ "$right" != FFFFFF ] || fail "at 40 % the ring right of the centre is not filled"
 
 # The switch flips and says so.
+step "the switch"
 shot switch-off
 click "$switch_x" "$switch_y"
 move 240 330
@@ -89,6 +92,7 @@ printed 'switch 1' || fail "the switch did not report 1"
     fail "the switch's label did not change"
 
 # The menu: opened by the button, its submenu under the pointer.
+step "the menu button, its submenu under the pointer, Escape"
 click "$button_x" "$button_y"
 shot_until menu-open '[ "$(changed switch-on menu-open 140x120+$((button_x - 40))+$((button_y + 14)))" != 0 ]' || true
 [ "$(changed switch-on menu-open 140x120+$((button_x - 40))+$((button_y + 14)))" != 0 ] ||
@@ -110,6 +114,7 @@ menu_key() {
 
 # And by the keys: down to "Recent", right opens the submenu, down twice and Enter.
 # The keys go once the menu shows again; each is seen before the next goes.
+step "the menu by the keys"
 click "$button_x" "$button_y"
 move 240 330
 shot_until menu-again '[ "$(changed switch-on menu-again 140x120+$((button_x - 40))+$((button_y + 14)))" != 0 ]' ||

@@ -16,6 +16,7 @@ pixel() { convert "$shots/$1.png" -format "%[fx:int(255*p{$2}.r)],%[fx:int(255*p
 
 # The pointer over the backdrop, away from the view, then over the painting's middle (window
 # point (180, 130)).
+step "the outline ring round the pointer"
 xdotool mousemove --window "$window" 10 10
 shot_settled away || fail "the window kept changing"
 xdotool mousemove --window "$window" 180 130
@@ -25,12 +26,14 @@ middle=$(changed away outline 5x5+178+128)
 awk "BEGIN { exit !($ring > 0.01) }" || fail "no outline around the pointer (difference $ring)"
 awk "BEGIN { exit !($middle < 0.001) }" || fail "the outline covers the pointer's middle ($middle)"
 
+step "the plain cursor at the smallest zoom"
 xdotool key z
 xdotool mousemove --window "$window" 181 130
 shot_until smallest '[ "$(pixel smallest 181,130)" = "255,128,0" ]' || true
 plain=$(pixel smallest 181,130)
 [ "$plain" = "255,128,0" ] || fail "no plain cursor at the pointer at the smallest zoom (pixel $plain)"
 
+step "zoomed back, the ring again"
 xdotool key x
 xdotool mousemove --window "$window" 180 130
 shot_until back 'awk "BEGIN { exit !($(changed smallest back 100x100+130+80) > 0.01) }" &&

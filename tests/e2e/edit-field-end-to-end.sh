@@ -32,6 +32,7 @@ control() {
 }
 
 shot_settled empty || fail "the window kept changing"
+step "typing"
 typed='Grüße € ½'
 xdotool type --delay 60 "$typed"
 before=$(dark empty)
@@ -40,6 +41,7 @@ after=$(dark typed)
 awk "BEGIN { exit !($after > $before + 0.02) }" ||
     fail "the typed text does not show (dark share $before before, $after after)"
 
+step "Control+A, Control+C"
 control a
 # The whole text selected shows inverted: white on black.
 shot_until selected 'awk "BEGIN { exit !($(dark selected) > $after + 0.1) }"' || true
@@ -51,12 +53,14 @@ copied=
 wait_until 'copied=$(clipboard); [ "$copied" = "$typed" ]' || true
 [ "$copied" = "$typed" ] || fail "the clipboard holds '$copied', not '$typed'"
 
+step "Control+V"
 printf '%s' ' ok' | xclip -selection clipboard
 xdotool key End
 control v
 shot_until pasted 'awk "BEGIN { exit !($(dark pasted) > $after) }"' || fail "the pasted text does not show"
 
 # The keys of Z, A and I by their key codes, whatever the layout makes of them.
+step "the Russian layout"
 setxkbmap ru
 xdotool key --delay 60 52 38 31
 control 38
@@ -69,6 +73,7 @@ setxkbmap us
 # With Num Lock off the keypad's 1, 4, 7 and decimal key are End (which ends the selection),
 # Left, Home and Delete, and type nothing; with it on, its 4, decimal key and 2 (by their key
 # codes) type "4.2".
+step "the keypad with Num Lock off and on"
 numlock_is() { xset q | grep -q "Num Lock: *$1"; }
 numlock_is off || xdotool key Num_Lock
 numlock_is off || fail "Num Lock does not go off"

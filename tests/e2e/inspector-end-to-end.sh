@@ -42,11 +42,13 @@ inspect_until() {
 start
 shot before
 # The knob inside the target pane: the panel opens on it, centred in the window.
+step "the inspecting click on the knob"
 inspect_until "Target Knob" 35 35 alt
 shot_until opened '[ "$(pixel opened 105 300)" = a0a0b8 ]' || fail "no panel over the window (pixel $(pixel opened 105 300))"
 shot_settled opened || fail "the window kept changing as the panel opened"
 
 # The search field (panel x 100 to 390, y 30 to 45; the panel's corner at 100, 75).
+step "an id typed into the search field, By ID"
 xdotool mousemove --window "$window" 250 112 click 1
 xdotool type --delay 80 "4242"
 shot_until typed '[ "$(changed opened typed 290x15+200+105)" != 0 ]' || fail "the typed id does not show in the search field"
@@ -57,6 +59,7 @@ shot_settled found || fail "the window kept changing after By ID"
 
 # Dragged by a free part (left of its labels) 60 right and 40 down: its left edge goes to x 160.
 # The drag goes at a hand's pace, each step seen before the next.
+step "the panel dragged by a free part"
 xdotool mousemove --window "$window" 105 275 mousedown 1
 sleep 0.3
 xdotool mousemove --window "$window" 135 295
@@ -68,12 +71,14 @@ shot_until dragged '[ "$(pixel dragged 150 300)" = 303050 ] && [ "$(pixel dragge
 [ "$(pixel dragged 150 300)" = "303050" ] || fail "the panel did not move away (pixel $(pixel dragged 150 300))"
 [ "$(pixel dragged 165 340)" = "a0a0b8" ] || fail "the panel is not where it was dragged (pixel $(pixel dragged 165 340))"
 
+step "Escape closes the panel"
 xdotool key Escape
 wait_printed "(closed)"
 shot_until closed '[ "$(pixel closed 105 300)" = 303050 ]' || fail "the panel did not close (pixel $(pixel closed 105 300))"
 close_program
 
 start off
+step "with rollover off, the box that asks for it"
 inspect_click 35 35
 # SDL shows the box as a window of its own, or the desktop's dialog program when SDL cannot (it
 # needs the X server's core fonts), or it goes to the log when neither can.

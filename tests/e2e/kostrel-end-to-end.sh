@@ -83,16 +83,25 @@ start_private_cups
 above() { awk "BEGIN { exit !($1 > $2) }"; }
 screen() { xwd -root -silent | convert xwd:- "$shots/$1.png"; }
 
+step "starting the program, waiting for its splash"
 "$program" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 splash=$(find_window "^$product\$") || fail "no splash appeared"
 # The splash picture is the product's card in the middle of the dark screen. The splash window can
 # show before its picture: the screen is looked at until the card shows, while the splash stands.
+# Each look is taken with the program stopped, so that the splash stands as it was for as long as
+# the look takes on a busy machine; between looks the program runs for a tenth of a second, far
+# less than the 2.5 seconds it keeps the splash up after the main window came. A splash that goes
+# without having shown its picture is still told.
 splash_picture() {
+    local colours
+    kill -STOP "$pid"
     screen kostrel-splash
     xdotool search --onlyvisible --name "^$product\$" 2>/dev/null | grep -qx "$splash" ||
         fail "the splash went before it showed its picture"
-    [ "$(convert "$shots/kostrel-splash.png" -crop 400x200+312+284 -format '%k' info:)" -gt 50 ]
+    colours=$(convert "$shots/kostrel-splash.png" -crop 400x200+312+284 -format '%k' info:)
+    kill -CONT "$pid"
+    [ "$colours" -gt 50 ]
 }
 wait_until splash_picture || fail "the splash shows no picture"
 window=$(find_window "^$product - Untitled\$") ||
@@ -102,6 +111,7 @@ splash_gone "^$product\$"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # The pointer rests below the painting's middle, clear of the panes in the corners and at the edges.
+step "a stroke, Ctrl+Z and Ctrl+Y"
 xdotool mousemove 700 740
 shot_settled kostrel-blank || fail "the window kept changing"
 xdotool mousemove 200 400
@@ -125,6 +135,7 @@ key_until kostrel-redone ctrl+y 'redone=$(changed kostrel-stroke kostrel-redone 
 # $1 the name, $2 the keys that change it, $3 the keys that give it back.
 view_round_trip() {
     local view=$1 on off
+    step "view: $view, keys $2 then $3"
     xdotool key $2
     shot_until "kostrel-$view-on" 'on=$(changed kostrel-redone "kostrel-$view-on" 1024x700+0+0); above "$on" 0.0005' ||
         fail "$view: the keys $2 changed nothing (difference $on)"
@@ -141,6 +152,7 @@ view_round_trip zoom-out-german ctrl+61 d
 setxkbmap us
 # While 'h' is held the painting is mirrored; released, it is as before. The key is held for a
 # while, as a hand holds it, so that the program takes it as held, not tapped.
+step "holding h"
 xdotool keydown h
 sleep 0.7
 shot_until kostrel-hold-on 'held=$(changed kostrel-redone kostrel-hold-on 1024x700+0+0); above "$held" 0.0005' ||
@@ -154,6 +166,7 @@ shot_until kostrel-hold-off 'released=$(changed kostrel-redone kostrel-hold-off 
 # (the tracing image) is kept up, leave the screen as it was once the dialog is cancelled. Ctrl, let
 # go while the dialog was up, is no longer down: Enter hides the panes after it, and gives them back.
 # The brush outline under the pointer, which turns with the pointer's way, is left out.
+step "the hand's input while a dialog holds the program"
 xdotool mousemove 700 740
 shot_settled kostrel-before-dialog || fail "the window kept changing"
 : >"$work/hold"
@@ -174,6 +187,7 @@ above 0.0005 "$held" || fail "what the hand did while the dialog was up reached 
 view_round_trip after-dialog Return Return
 
 # The prompt is waited for; Alt+F4 goes again while none shows.
+step "Alt+F4, the save prompt and y"
 key_until kostrel-save-prompt alt+F4 '
     kill -0 "$pid" 2>/dev/null || fail "Alt+F4 ended the program over unsaved changes"
     prompt=$(changed kostrel-stroke kostrel-save-prompt 1024x768+0+0)
@@ -205,6 +219,7 @@ awk "BEGIN { exit !($thumbnail < 0.005) }" || fail "the reopened painting's thum
 # The file's time is kept to the second: a second passes first, so that a write would show. F1
 # comes after Ctrl+S, so once the help document is asked for, Ctrl+S has been seen. Before them,
 # Alt with Shift (the usual switch between two layouts) or CapsLock asks for no dialog.
+step "Ctrl+S on the unchanged painting, then F1"
 before_save=$(stat -c %Y.%s "$work/painting.ptg")
 dialogs=$(wc -l <"$work/zenity.log")
 sleep 1.1
@@ -219,6 +234,7 @@ wait_until 'grep -q "/Resources/Help.html\$" "$work/xdg-open.log" 2>/dev/null' |
     fail "Alt with Shift or CapsLock asked for a dialog: $(tail -n +$((dialogs + 1)) "$work/zenity.log")"
 # While the opener runs, the program answers: Enter hides the panes and brings them back. The
 # opener's failure then is told.
+step "Enter while the help's opener runs"
 shot kostrel-help-opening
 xdotool key Return
 shot_until kostrel-help-panes-hidden 'above "$(changed kostrel-help-opening kostrel-help-panes-hidden)" 0.01' ||
@@ -231,6 +247,7 @@ rm "$work/hold-open"
 wait_until 'grep -qF "The document could not be opened." "$work/zenity.log"' ||
     fail "the opener's failure was not told: $(tail -n +$((dialogs + 1)) "$work/zenity.log")"
 # Ctrl+P with the private queue chosen in the stand-in print dialog puts a job in that queue.
+step "Ctrl+P to the private queue"
 [ -z "$(private_cups_jobs)" ] || fail "the private queue had a job before Ctrl+P"
 press_until ctrl+p '[ -n "$(private_cups_jobs)" ]' || true
 [ -n "$(private_cups_jobs)" ] || fail "Ctrl+P put no job in the private queue: $(cat "$work/zenity.log")"
@@ -243,6 +260,7 @@ wait_until '[ -s "$private_cups/record/title" ] && [ -s "$private_cups/output.pd
 cp "$private_cups/output.pdf" "$shots/kostrel-printed.pdf"
 shot kostrel-printed
 # Ctrl+O with the stand-in dialog opens another painting: the title follows it.
+step "Ctrl+O opens other.ptg"
 cp "$work/painting.ptg" "$work/other.ptg"
 echo "$work/other.ptg" >"$work/answer"
 # On a loaded machine the key can race its modifier: it goes again now and then (opening the same
@@ -257,6 +275,7 @@ shot kostrel-other
 # An unchanged painting quits at once, by Ctrl+Q as by Alt+F4: the program took the keyboard back
 # from the dialog. The key goes again now and then in case it raced its modifier while the program
 # was still busy opening the painting.
+step "Ctrl+Q"
 for i in $(seq 300); do
     [ $((i % 30)) -eq 1 ] && xdotool key ctrl+q
     kill -0 "$pid" 2>/dev/null || break
@@ -289,6 +308,7 @@ paint_stroke() {
 # file, not as its UTF-8 look-alike beside it (random bytes, which would bring the error box); the
 # title shows the replacement character in the byte's place, and a stroke saved with Ctrl+S goes
 # to that file alone.
+step "a painting named in Latin-1"
 latin1="$work/old"$'\xE9'".ptg"
 look_alike="$work/old"$'\xC3\xA9'".ptg"
 cp "$work/painting.ptg" "$latin1"
@@ -309,6 +329,7 @@ rm -f "$latin1" "$look_alike" "$work/look-alike.bytes"
 # Beside start.ptg (random bytes, which would bring the error box), the painting named "start.ptg,
 # quote included, opens from the command line as that file, and a stroke saved with Ctrl+S goes
 # to it alone. A painting whose name ends in a blank opens as well.
+step "a painting named with a quote, one with a trailing blank"
 cp "$work/painting.ptg" "$work/\"start.ptg"
 head -c 5000 /dev/urandom >"$work/start.ptg"
 cp "$work/start.ptg" "$work/start.bytes"
@@ -325,6 +346,7 @@ rm -f "$work/\"start.ptg" "$work/start.ptg" "$work/start.bytes" "$work/trail.ptg
 
 # Of several names, as a file manager hands a selection, the first opens; the file whose name is
 # the two run together in quotes (random bytes, which would bring the error box) stays unopened.
+step "two names on the command line"
 cp "$work/painting.ptg" "$work/first.ptg"
 cp "$work/painting.ptg" "$work/second.ptg"
 head -c 5000 /dev/urandom >"$work/first.ptg\" \"second.ptg"
@@ -336,6 +358,7 @@ rm -f "$work/first.ptg" "$work/second.ptg" "$work/first.ptg\" \"second.ptg"
 # documents named $HOME/Papers in user-dirs.dirs, the first Ctrl+S of a new painting proposes
 # Untitled.ptg there; with a painting named on the command line in another folder, Ctrl+O starts
 # in that folder.
+step "where the file dialogs start"
 mkdir -p "$work/home/Papers" "$work/config" "$work/third"
 printf 'XDG_DOCUMENTS_DIR="$HOME/Papers"\n' >"$work/config/user-dirs.dirs"
 : >"$work/zenity.log"
@@ -364,6 +387,8 @@ close_program
 # or by SDL itself (--title and TITLE apart); the stand-in's box says TEXT when one is given.
 error_box() {
     local box_title=$1
+    announce "waiting for the error box $1"
+    local announced=1
     box=
     wait_until 'grep -qE -- "--title(=| )$box_title( |\$)" "$work/zenity.log" ||
         { box=$(xdotool search --onlyvisible --name "^$box_title\$" 2>/dev/null | head -1) && [ -n "$box" ]; }' ||
@@ -387,6 +412,7 @@ new_painting() {
 }
 # A named pipe that no program writes is not a painting: named on the command line, it brings the
 # error box at once, never a program waiting on the pipe, and the program goes on.
+step "a named pipe on the command line"
 mkfifo "$work/pipe.ptg" "$work/pipe.png"
 : >"$work/zenity.log"
 "$program" "$work/pipe.ptg" >"$work/stdout" 2>"$work/stderr" &
@@ -399,6 +425,7 @@ close_program
 # A file of random bytes named on the command line: the error box, then the program goes on as
 # when started without a file. Open and Ctrl+T given the pipes bring the error box too; a stroke
 # paints and Ctrl+S writes a painting that opens again.
+step "a file of random bytes on the command line"
 head -c 5000 /dev/urandom >"$work/random.ptg"
 : >"$work/zenity.log"
 "$program" "$work/random.ptg" >"$work/stdout" 2>"$work/stderr" &
@@ -417,11 +444,13 @@ error_box "File Error" kostrel-pipe-tracing "the pipe chosen as the tracing imag
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # A save to a name that a folder holds fails as a save: no file could be written, and the box
 # says that the painting could not be saved.
+step "a save to a name that a folder holds"
 mkdir "$work/folder.ptg"
 echo "$work/folder.ptg" >"$work/answer"
 press_until ctrl+s 'grep -q -- "--save" "$work/zenity.log"' || fail "Ctrl+S asked for no file"
 error_box "File Error" kostrel-save-failed "the save to a folder" "The painting could not be saved."
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+step "a stroke and Ctrl+S after the unreadable painting"
 echo "$work/rescued.ptg" >"$work/answer"
 xdotool mousemove 200 400
 shot_settled kostrel-rescued-blank || fail "the window kept changing"
@@ -438,4 +467,5 @@ echo "stroke difference $along, prompt $prompt, reopened $again; screenshots in 
 # The panel widgets' driver, built beside the tests, runs on the same display.
 driver="$(dirname "$program")/../tests/panels_e2e_driver"
 [ -x "$driver" ] || fail "no panel widgets' driver at $driver"
+step "the panel widgets' driver"
 "$here/panels-end-to-end.sh" --inside "$driver" || fail "the panel widgets' steps"

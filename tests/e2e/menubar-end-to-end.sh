@@ -50,6 +50,7 @@ above "$(brightness menubar-start 150x24+850+4)" 0.6 || fail "the bar reaches th
 
 # A stroke, then a tap on the undo button's arrow the moment the pointer gets there, with no rest
 # on it first, as a pen tap gives it: the painting is as before the stroke.
+step "a stroke, a tap on the undo button, Ctrl+Y and Ctrl+Z"
 drag_stroke
 xdotool mousemove 680 14 click 1
 shot_until menubar-undone 'above 0.002 "$(changed menubar-start menubar-undone 500x30+200+385)"' ||
@@ -65,6 +66,7 @@ key_until menubar-blank ctrl+z 'above 0.002 "$(changed menubar-start menubar-bla
 # and 694,6 of this window; the undo arrow's strokes run along its rows 8 and 16 and bend round
 # 12,12, so its pixel 11,12 (683,18) lies in the curve's hollow, and the redo arrow's mirror
 # pixel 8,12 (702,18) in its own. Each shot shows the point clear between the arrow's strokes.
+step "a stroke, clicks inside the undo and redo arrows' curves"
 drag_stroke
 shot_until menubar-stroke-again 'above "$(changed menubar-start menubar-stroke-again 500x30+200+385)" 0.05' ||
     fail "the second drag painted nothing"
@@ -81,6 +83,7 @@ key_until menubar-blank-again ctrl+z 'above 0.002 "$(changed menubar-start menub
     fail "Ctrl+Z left the second stroke"
 
 # File, then Save As (the fifth row: three entries and a separator above it).
+step "File, Save As"
 xdotool mousemove 258 16 click 1
 shot_until menubar-file 'above "$(changed menubar-start menubar-file 240x200+232+40)" 0.05' ||
     fail "the File title opened no menu"
@@ -97,6 +100,7 @@ shot_settled menubar-saved || fail "the window kept changing after the save"
 # The zoom display takes a typed percentage once a click has turned it into a field. The pointer
 # rests on it a moment before the click; a click that comes before the program is ready for it is
 # not taken: it goes again while no field shows.
+step "a click on the zoom display, 250 and Enter"
 field=
 for _ in $(seq 3); do
     xdotool mousemove 614 16
@@ -117,6 +121,7 @@ above "$(changed menubar-saved menubar-zoomed 1024x700+0+60)" 0.01 || fail "the 
 above "$(changed menubar-saved menubar-zoomed 50x20+589+6)" 0.02 || fail "the zoom display kept its text"
 
 # Help, then About (the sixth row: five entries and a separator above it); Escape closes it.
+step "Help, About, Escape"
 xdotool mousemove 432 16 click 1
 shot_until menubar-help 'above "$(changed menubar-zoomed menubar-help 200x140+420+40)" 0.02' ||
     fail "the Help title opened no menu"
@@ -132,6 +137,7 @@ shot_until menubar-after-about 'above 0.01 "$(changed menubar-zoomed menubar-aft
 # The handle, in the middle of the bar's bottom edge: clicked while the program is stopped, the
 # pointer then on the painting before it goes on, it counts where the button came up. The bar
 # tucks up and the painting shows under the titles' row.
+step "a click on the handle while the program is stopped"
 xdotool mousemove 900 650
 kill -STOP "$pid"
 xdotool mousemove 512 28 click 1

@@ -52,6 +52,7 @@ tracing_y=$((frame_y + 49 + 9))
 shot_settled nav-start || fail "the window kept changing"
 
 # A stroke on the painting shows in the thumbnail; it is drawn at a hand's pace.
+step "a stroke shows in the thumbnail"
 xdotool mousemove 150 300
 sleep 0.3
 xdotool mousedown 1
@@ -66,6 +67,7 @@ shot_until nav-stroke 'stroke=$(changed nav-start nav-stroke "$thumbnail"); abov
     fail "the stroke did not show in the thumbnail (difference $stroke)"
 shot_settled nav-stroke || fail "the window kept changing after the stroke"
 # Saved as plain.ptg, then kept as bare.ptg, a painting without a tracing image.
+step "Ctrl+S saves plain.ptg"
 echo "$work/plain.ptg" >"$work/answer"
 press_until ctrl+s '[ -s "$work/plain.ptg" ]' || fail "Ctrl+S saved no plain.ptg"
 wait_until 'xdotool search --name "^Kostrel 2 - plain\$" >/dev/null 2>&1' || fail "the title did not follow the save"
@@ -76,6 +78,7 @@ shot_settled nav-saved || fail "the window kept changing after the save"
 
 # The zoom button lights as the zoom tool becomes current, and a press on the painting dragged to
 # the right zooms in.
+step "the zoom button, then a drag zooms in"
 click "$zoom_x" "$tool_y"
 xdotool mousemove 900 100
 shot_until nav-zoom-tool 'lit=$(changed nav-saved nav-zoom-tool "20x20+$((zoom_x - 10))+$((tool_y - 10))"); above "$lit" 0.05' ||
@@ -94,6 +97,7 @@ shot_until nav-zoomed 'zoomed=$(changed nav-zoom-tool nav-zoomed 1024x600+0+0); 
 shot_settled nav-zoomed || fail "the window kept changing after the zoom"
 
 # The tracing button loads the image the file dialog answers; the painting shows it.
+step "the tracing button loads an image"
 click "$tracing_x" "$tracing_y"
 xdotool mousemove 900 100
 wait_until '[ -s "$work/zenity.log" ]' || fail "the tracing button asked for no file"
@@ -102,6 +106,7 @@ shot_until nav-traced 'traced=$(changed nav-zoomed nav-traced 1024x600+0+0); abo
 shot_settled nav-traced || fail "the window kept changing after the tracing image"
 
 # Now the button opens the tracing controls, and the navigation pane goes.
+step "the tracing button opens the tracing controls"
 click "$tracing_x" "$tracing_y"
 xdotool mousemove 900 100
 shot_until nav-controls 'gone=$(changed nav-traced nav-controls "166x92+$frame_x+$frame_y"); above "$gone" 0.05' ||
@@ -116,6 +121,7 @@ controls_x=$((512 - 313 / 2))
 controls_y=$((768 - 24 - 150))
 placement_x=$((controls_x + 110 + 42))
 placement_y=$((controls_y + 20 + 14))
+step "the placement menu's Tile"
 click "$placement_x" "$placement_y"
 shot_until nav-menu 'above "$(changed nav-controls nav-menu 1024x768+0+0)" 0' || fail "the placement button opened no menu"
 shot_settled nav-menu || fail "the window kept changing after the menu opened"
@@ -128,6 +134,7 @@ shot_until nav-tiled 'tiled=$(changed nav-controls nav-tiled 1024x580+0+0); abov
 shot_settled nav-tiled || fail "the window kept changing after Tile"
 
 # A drag on the painting moves the tiled image.
+step "a drag moves the tiled image"
 xdotool mousemove 300 200
 xdotool mousedown 1
 for step in $(seq 1 10); do
@@ -141,6 +148,7 @@ shot_until nav-moved 'moved=$(changed nav-tiled nav-moved 1024x580+0+0); above "
 shot_settled nav-moved || fail "the window kept changing after the drag"
 
 # Esc closes the controls and the navigation pane comes back.
+step "Escape closes the tracing controls"
 xdotool key Escape
 shot_until nav-closed 'back=$(changed nav-moved nav-closed "166x92+$frame_x+$frame_y"); above "$back" 0.05' ||
     fail "the navigation pane did not come back (difference $back)"
@@ -148,6 +156,7 @@ shot_until nav-closed 'back=$(changed nav-moved nav-closed "166x92+$frame_x+$fra
 # The painting saved without a tracing image opens without one: the save prompt's "n", then the
 # colour picker shows its wheel as before the image came, and 't' shows no image.
 shot_settled nav-closed || fail "the window kept changing as the navigation pane came back"
+step "Ctrl+O opens bare.ptg, n to the save prompt"
 echo "$work/bare.ptg" >"$work/answer"
 for i in $(seq 300); do
     if [ $((i % 100)) -eq 1 ]; then
@@ -167,6 +176,7 @@ shot_until nav-opened 'picker=$(changed nav-start nav-opened 190x190+830+575); !
 shot_settled nav-opened || fail "the window kept changing after the open"
 picker=$(changed nav-start nav-opened 190x190+830+575)
 above "$picker" 0.01 && fail "the colour picker does not show its wheel after the open (difference $picker)"
+step "t over a painting without a tracing image"
 xdotool key t
 sleep 0.5
 shot_settled nav-opened-t || fail "the window kept changing after 't'"
@@ -175,6 +185,7 @@ above "$shown" 0 && fail "'t' showed a tracing image over a painting opened with
 
 # Ctrl+T with the pointer resting on the menu bar, where nothing draws the window again: the image
 # shows, and the busy pane over the middle has gone as it goes when the pointer crosses the painting.
+step "Ctrl+T with the pointer on the menu bar"
 rm -f "$work/answer" "$work/zenity.log"
 xdotool mousemove 470 16
 press_until ctrl+t '[ -s "$work/zenity.log" ]' || fail "Ctrl+T asked for no file"

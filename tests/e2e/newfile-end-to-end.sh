@@ -19,6 +19,7 @@ product="Kostrel 2"
 # The program runs from a copy of its folder, so that its presets folder is the script's own: the
 # shipped presets, written afresh (the program's own folder also holds those its user saved), and
 # a seventh, which the second page shows.
+step "copying the program beside presets of its own"
 mkdir -p "$work/program"
 cp "$program" "$work/program/"
 cp -r "$(dirname "$program")/Resources" "$(dirname "$program")/Canvases" "$work/program/"
@@ -71,6 +72,7 @@ xdotool mousemove 1000 740
 shot_settled newfile-start || fail "the window kept changing"
 # A stroke left of where the panels will stand and right of the tool settings at the left edge,
 # at a hand's pace.
+step "a stroke"
 xdotool mousemove 130 400 mousedown 1
 for x in $(seq 130 10 260); do
     xdotool mousemove "$x" $((400 + (x - 130) / 4))
@@ -87,6 +89,7 @@ shot_settled newfile-stroke || fail "the window kept changing after the stroke"
 key_until newfile-prompt ctrl+n '[ "$(spread newfile-prompt 1024x768+0+0)" != "$(spread newfile-stroke 1024x768+0+0)" ]' ||
     fail "Ctrl+N showed nothing"
 shot_settled newfile-prompt || fail "the window kept changing after Ctrl+N"
+step "n to the prompt, waiting for the new-painting pane"
 xdotool key n
 # preset_cells SHOT: whether each preset cell shows a thumbnail, a paper under a crayon stroke, and
 # a name below it; the first cell that does not is printed with what it lacks.
@@ -110,11 +113,13 @@ below "$after" "$before" || fail "the screen beside the pane is not blurred ($be
 bare=$(preset_cells newfile-pane) || fail "the preset cell at $bare"
 
 # The width field has the focus with its text selected: typing replaces it.
+step "640 x 480 typed into the size fields"
 xdotool type 640
 xdotool key Tab
 xdotool type 480
 # A press on the paper colour button opens the floating colour over it; the release picks. The
 # press is held and the pointer moved at a hand's pace, as the floating colour needs.
+step "a green from the paper colour button's floating colour"
 xdotool mousemove 350 620 mousedown 1
 sleep 0.8
 xdotool mousemove 330 600
@@ -127,6 +132,7 @@ shot_until newfile-colour 'green newfile-colour 350 620' || true
 shot_settled newfile-colour || fail "the window kept changing after the colour was picked"
 green newfile-colour 350 620 || fail "the paper colour button is not green ($(rgb newfile-colour 350 620))"
 # Save Preset... starts among the presets and saves one there.
+step "Save Preset..."
 echo "$work/program/Presets/Eighth.kcp" >"$work/answer"
 xdotool mousemove 510 441
 sleep 0.2
@@ -137,6 +143,7 @@ grep -qF -- "--filename=$work/program/Presets/" "$work/zenity.log" ||
     fail "Save Preset... did not start among the presets: $(cat "$work/zenity.log")"
 shot_settled newfile-preset || fail "the window kept changing after the preset was saved"
 # The size fields gave up the focus to the floating colour: Enter creates at once.
+step "Enter creates the painting"
 xdotool key Return
 shot_until newfile-made '[ "$(paper_size newfile-made)" = "640 480" ] && green newfile-made 512 384' || true
 read -r width height <<<"$(paper_size newfile-made)"
@@ -144,6 +151,7 @@ read -r width height <<<"$(paper_size newfile-made)"
 xdotool search --name "^$product - Untitled\$" >/dev/null 2>&1 || fail "the new painting is not titled Untitled"
 green newfile-made 512 384 || fail "the new painting's paper is not green ($(rgb newfile-made 512 384))"
 
+step "Ctrl+S saves made.ptg"
 echo "$work/made.ptg" >"$work/answer"
 # Ctrl+S goes again while the title does not name the saved painting (saving it twice does no harm).
 press_until ctrl+s 'xdotool search --name "^$product - made\$" >/dev/null 2>&1' || true
@@ -174,6 +182,7 @@ pictures() {
 # page, whose one preset fills the first cell: the other five show nothing.
 key_until newfile-again ctrl+n '[ "$(pictures newfile-again)" = 111111 ]' || fail "Ctrl+N showed no presets"
 shot_settled newfile-again || fail "the window kept changing as the pane came"
+step "Next shows the second page"
 xdotool mousemove 660 441
 sleep 0.2
 xdotool click 1
@@ -184,6 +193,7 @@ shot_settled newfile-page-two || fail "the window kept changing after Next"
     fail "the second page shows pictures in cells $(pictures newfile-page-two) (1 a picture), not only in the first"
 # A right click on that preset opens its menu at the pointer; "Delete Preset" removes its file,
 # and the page shows no picture at all.
+step "a right click on the preset, then Delete Preset"
 xdotool mousemove 377 254
 sleep 0.2
 xdotool click 3

@@ -10,6 +10,7 @@
 # Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
+source "$(dirname "$0")/steps.sh"
 program=$(realpath "$1")
 shots=${2:-$(dirname "$program")/../e2e}
 mkdir -p "$shots"
@@ -26,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-    echo "FAILED: $*" >&2
+    step "FAILED: $*"
     [ -s "$work/stderr" ] && sed 's/^/  program: /' "$work/stderr" >&2
     exit 1
 }
@@ -45,6 +46,7 @@ done
 refused() {
     local what=$1 said=$2 named=$3 status=0
     shift 3
+    step "the program started with $what"
     timeout -k 5 10 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" \
         XDG_CONFIG_HOME="$work/config" "$@" "$program" >"$work/stdout" 2>"$work/stderr" || status=$?
     [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "$what: the program still ran after ten seconds"
@@ -65,9 +67,10 @@ refused "SDL_VIDEODRIVER=x11 with no display variable" "$unreachable" "DISPLAY i
 ! grep -qF "unset SDL_VIDEODRIVER" "$work/stderr" || fail "x11 with no DISPLAY: the message advises to unset SDL_VIDEODRIVER"
 
 # wait_for CONDITION: evaluates the shell condition every tenth of a second until it holds, for up
-# to twenty seconds; status 1 when it never held.
+# to sixty seconds, as the other scripts' steps wait; status 1 when it never held.
 wait_for() {
-    local deadline=$((SECONDS + 20))
+    step "waiting until $1"
+    local deadline=$((SECONDS + 60))
     until eval "$1"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
@@ -76,6 +79,7 @@ wait_for() {
 
 # Weston in a window of a virtual display, drawing without a graphics library and reading no
 # settings of the user's.
+step "starting a virtual display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/xvfb-display" 2>"$work/xvfb.log" &
 servers=$!
 wait_for 'grep -q "^[0-9]*$" "$work/xvfb-display"' || fail "Xvfb did not start"
@@ -84,6 +88,7 @@ wait_for 'grep -q "^[0-9]*$" "$work/xvfb-display"' || fail "Xvfb did not start"
 refused "Wayland driver asked on X" "the video driver that SDL_VIDEODRIVER names (wayland) could not be started" \
     "unset SDL_VIDEODRIVER" DISPLAY=":$(cat "$work/xvfb-display")" SDL_VIDEODRIVER=wayland
 mkdir -m 700 "$work/runtime"
+step "starting Weston with XWayland"
 DISPLAY=":$(cat "$work/xvfb-display")" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
     XDG_CONFIG_HOME="$work/config" weston --backend=x11-backend.so --use-pixman --no-config --xwayland \
     --socket=kostrel-weston --width=1280 --height=800 >"$work/weston.log" 2>&1 &
@@ -98,16 +103,22 @@ refused "Wayland driver asked" "SDL's wayland video driver cannot show the progr
 refused "Wayland without DISPLAY" "$unreachable (DISPLAY is not set, WAYLAND_DISPLAY=kostrel-weston)" \
     "the program needs an X11 display, such as XWayland's" "${session[@]}"
 
+step "starting the program on XWayland's display"
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config" "${session[@]}" \
     DISPLAY="$xwayland" "$program" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 export DISPLAY=$xwayland
 wait_for 'splash=$(xdotool search --onlyvisible --name "^Kostrel 2\$" 2>/dev/null | head -1) && [ -n "$splash" ]' ||
     fail "no splash appeared on XWayland's display"
-# The splash's picture: the card in its middle.
+# The splash's picture: the card in its middle. Each look is taken with the program stopped, so
+# that the splash stands for as long as the look takes on a busy machine.
 splash_card() {
+    local shown=0
+    kill -STOP "$pid"
     xwd -id "$splash" -silent 2>/dev/null | convert xwd:- "$shots/xwayland-splash.png" 2>/dev/null &&
-        [ "$(convert "$shots/xwayland-splash.png" -crop 200x100+160+120 -format %k info:)" -gt 50 ]
+        [ "$(convert "$shots/xwayland-splash.png" -crop 200x100+160+120 -format %k info:)" -gt 50 ] || shown=1
+    kill -CONT "$pid"
+    return "$shown"
 }
 wait_for splash_card || fail "the splash shows no card on XWayland's display"
 wait_for 'xdotool search --onlyvisible --name "^Kostrel 2 - Untitled\$" >/dev/null 2>&1' ||

@@ -6,7 +6,9 @@
 set -euo pipefail
 
 # The display does not reset when its last client leaves, between the driver's runs.
+source "$(dirname "$0")/steps.sh"
 if [ "${1:-}" != "--inside" ]; then
+    step "starting a virtual display"
     exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" --inside "$@"
 fi
 driver=$2
@@ -18,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-    echo "FAILED: $*" >&2
+    step "FAILED: $*"
     [ -s "$work/stderr" ] && sed 's/^/  driver: /' "$work/stderr" >&2
     exit 1
 }
@@ -45,6 +47,7 @@ settled() {
 run_mode() {
     local mode=$1 steps=$2 step
     rm -f "$work/state" "$work/go"
+    step "the panel widgets' driver: $mode"
     "$driver" "$mode" "$work/state" "$work/go" 2>"$work/stderr" &
     pid=$!
     for step in $(seq 0 $((steps - 1))); do
@@ -54,6 +57,7 @@ run_mode() {
             sleep 0.1
         done
         [ "$(cat "$work/state" 2>/dev/null)" = "$step" ] || fail "the driver ($mode) did not reach step $step"
+        step "the driver ($mode) at step $step: screenshot once the screen settles"
         settled "$mode-$step" || fail "the screen kept changing at step $step of the driver ($mode)"
         convert "$work/$mode-$step.png" -depth 8 "rgb:$work/$mode-$step.rgb"
         if [ -n "${KOSTREL_E2E_SHOTS:-}" ]; then
@@ -76,6 +80,7 @@ run_mode splash 3
 run_mode rotater 4
 run_mode transitions 11
 
+step "checking the screenshots"
 python3 - "$work" <<'PY' || fail "the screenshots differ from what the steps show"
 import sys
 

@@ -19,6 +19,7 @@ mkdir -p "$shots"
 nginx=
 trap '[ -n "$nginx" ] && kill "$nginx" 2>/dev/null; cleanup' EXIT
 
+step "copying the program beside a string table of its own, starting nginx"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$work/app" "$work/web" "$work/nginx" "$work/config"
 cp "$program" "$work/app/kostrel"
@@ -62,6 +63,7 @@ done
 
 # The painting is large enough that its save lasts well past the progress pane's 200 ms show
 # delay, however fast the machine: the frames taken beside a loaded machine's other work see it.
+step "making a painting of 4800 x 3600, starting the program on it"
 "$work/app/kostrel_painting_maker" "$work/painting.ptg" 4800 3600 >"$work/stdout" 2>"$work/stderr" || fail "the painting was not made"
 [ -s "$work/painting.ptg" ] || fail "the painting maker wrote no file"
 "$work/app/kostrel" "$work/painting.ptg" >"$work/stdout" 2>"$work/stderr" &
@@ -83,25 +85,25 @@ above() { awk "BEGIN { exit !($1 > $2) }"; }
 
 shot_settled start || fail "the window kept changing"
 # The update pane: checking first, the report a second after the answer.
-# The checking text stays at least a second before the report replaces it: the window is dumped
-# as fast as the server gives it and the dumps are looked at afterwards, so that a slow machine,
-# whose conversions take longer than that second, still sees it. The first dump that shows the
-# pane is the checking shot. Ctrl+U goes again while no pane shows: a key that comes while the
-# program still starts up is not taken.
+# The checking text stays at least a second before the report replaces it. The program runs a
+# tenth of a second at a time and is stopped while each look is taken, however long a loaded
+# machine takes over it: the first look that shows the pane comes at most a tenth of a second
+# after it showed, and is the checking shot. Ctrl+U goes again while no pane shows after fifty
+# looks: a key that comes while the program still starts up is not taken.
 checking_shot() {
-    local dump
-    rm -f "$work"/checking-*.xwd
+    local shown=
     xdotool key --window "$window" ctrl+u
-    for dump in $(seq -w 40); do
-        xwd -id "$window" -silent >"$work/checking-$dump.xwd" 2>/dev/null || true
-        sleep 0.03
-    done
-    for dump in "$work"/checking-*.xwd; do
-        convert "xwd:$dump" -define png:compression-level=1 "$shots/checking.png" 2>/dev/null || continue
-        above "$(share checking 480x240+300+240 "#E6E6F0" 4)" 0.15 && return 0
+    for _ in $(seq 50); do
+        sleep 0.1
+        kill -STOP "$pid"
+        xwd -id "$window" -silent 2>/dev/null | convert xwd:- -define png:compression-level=1 "$shots/checking.png" 2>/dev/null &&
+            above "$(share checking 480x240+300+240 "#E6E6F0" 4)" 0.15 && shown=1
+        kill -CONT "$pid"
+        [ -z "$shown" ] || return 0
     done
     return 1
 }
+step "Ctrl+U: the update pane checking, then its report"
 wait_until checking_shot || true
 shot_until report 'above "$(share report 480x240+300+240 "#DDE79E" 4)" 0.02' || true
 # The pane is centred 31 to the right of the window's centre. Its text card is light; the
@@ -122,6 +124,7 @@ xdotool key --window "$window" Escape
 shot_until closed 'above 0.02 "$(share closed "$pane" "#E6E6F0" 4)"' || fail "Escape left the update pane up"
 
 # With the server gone the check fails.
+step "Ctrl+U with the server gone"
 kill "$nginx"
 wait "$nginx" 2>/dev/null || true
 nginx=
@@ -144,6 +147,7 @@ shot_until failed-closed 'above 0.02 "$(share failed-closed "$pane" "#E6E6F0" 4)
 # afterwards.
 # A stroke changes the painting, so that Ctrl+S has something to save; it is drawn at a hand's
 # pace.
+step "a stroke, then Ctrl+S with the progress pane's frames taken"
 xdotool mousemove 300 600 mousedown 1
 for x in $(seq 300 40 700); do
     xdotool mousemove "$x" 620
@@ -185,6 +189,7 @@ wait "$frames" || true
 seen=
 filled=
 gone=
+step "looking at the frames"
 for frame in "$work"/frames/*.png; do
     panel=$(frame_share "$frame" 220x94+0+0 '#404064' 12) || continue
     if above "$panel" 0.2; then
@@ -208,6 +213,7 @@ cp "$gone" "$shots/saved.png"
 seen=$(basename "$seen" .png)
 filled=${filled:+$(basename "$filled" .png)}
 
+step "closing the program with Alt+F4"
 for i in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     [ $((i % 30)) -eq 1 ] && xdotool key alt+F4

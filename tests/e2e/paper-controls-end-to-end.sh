@@ -11,6 +11,7 @@ source "$here/xvfb-session.sh"
 take_program "$2" "${3:-}"
 product="Kostrel 2"
 # The program runs from a copy of its folder, so that its presets folder is the script's own.
+step "copying the program beside a presets folder of its own"
 mkdir -p "$work/program"
 cp "$program" "$work/program/"
 cp -r "$(dirname "$program")/Resources" "$(dirname "$program")/Canvases" "$work/program/"
@@ -35,9 +36,9 @@ pixel() { convert "$shots/$1.png" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' in
 mean() { convert "$shots/$1.png" -crop "$2" -channel "$3" -separate -format '%[fx:int(255*mean)]' info:; }
 # The pointer rests a moment before the click, so that the program sees it there.
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
-# step NAME BEFORE: screenshots NAME until it differs from BEFORE, then until the window settles,
-# so that the next click does not come while a pane fades in or out.
-step() {
+# shot_changed NAME BEFORE: screenshots NAME until it differs from BEFORE, then until the window
+# settles, so that the next click does not come while a pane fades in or out.
+shot_changed() {
     local name=$1 before=$2
     shot_until "$name" '[ "$(changed "$before" "$name")" != 0 ]' || fail "nothing changed after $before"
     shot_settled "$name" || fail "the window kept changing after $before"
@@ -53,8 +54,9 @@ start_program "^$product - Untitled\$" "$program"
 splash_gone "^$product\$"
 xdotool mousemove 900 60
 shot_settled controls-start || fail "the window kept changing"
+step "the navigation pane's menu, then Paper Settings..."
 click 554 756
-step controls-menu controls-start
+shot_changed controls-menu controls-start
 click 640 710
 xdotool mousemove 900 60
 shot_until controls-shown '[ "$(pixel controls-shown 310 150)" = 404064 ]' || true
@@ -64,6 +66,7 @@ shot_settled controls-shown || fail "the window kept changing as the paper contr
 [ "$(pixel controls-shown 310 150)" = 404064 ] || fail "no paper controls after the menu's Paper Settings"
 # A right press on the warm preset opens its menu ("Delete Preset") at the pointer, over the bare
 # panel right of the cell; Escape closes it again.
+step "a right press on the preset opens its menu, Escape closes it"
 menu_area=60x25+445+158
 xdotool mousemove 377 150
 sleep 0.2
@@ -74,12 +77,13 @@ xdotool key Escape
 shot_until controls-menu-closed '[ "$(changed controls-shown controls-menu-closed $menu_area)" = 0 ]' ||
     fail "Escape left the preset's menu open"
 # The warm preset, then the texture button's grain picker and its watercolour grain, then Apply.
+step "the warm preset, a grain from the grain picker, Apply"
 click 377 150
-step controls-preset controls-shown
+shot_changed controls-preset controls-shown
 click 426 519
-step controls-picker controls-preset
+shot_changed controls-picker controls-preset
 click 736 580
-step controls-grain controls-picker
+shot_changed controls-grain controls-picker
 click 622 639
 xdotool mousemove 900 60
 shot_until controls-applied 'warm controls-applied' || true

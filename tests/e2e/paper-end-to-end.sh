@@ -34,6 +34,7 @@ shot_settled paper-newfile || fail "the window kept changing as the pane came"
 # The texture button of the paper panel: the panels stand centred, the paper panel's top at 572.
 # The picker sits at the button's corner, kept inside the window: its panel and its cells show. A
 # click that comes while the pane still fades in is not taken: it goes again while no picker shows.
+step "the texture button opens the grain picker"
 shown=
 for _ in $(seq 3); do
     xdotool mousemove 426 620 click 1
@@ -44,6 +45,7 @@ shot_settled paper-grain-picker || fail "the window kept changing as the picker 
 # The pastel grain, the third cell.
 # A click that comes while the picker still fades in is not taken: it goes again while the picker
 # stays.
+step "the pastel grain"
 chosen=
 for _ in $(seq 3); do
     xdotool mousemove 736 665 click 1
@@ -51,6 +53,7 @@ for _ in $(seq 3); do
 done
 [ -n "$chosen" ] || fail "the grain picker stayed after a choice"
 # Enter creates; when the width field still held the focus, the first Enter only left it.
+step "Enter makes the painting"
 xdotool key Return
 if ! patience=5 shot_until paper-made '[ "$(pixel paper-made 330 60)" != 404064 ]'; then
     xdotool key Return
@@ -62,6 +65,7 @@ shot_settled paper-pastel || fail "the window kept changing after the painting w
 changed=$(difference paper-fine paper-pastel 400x200+300+280)
 above "$changed" 0.01 || fail "the new painting's paper looks like the fine grain (difference $changed)"
 
+step "Ctrl+S saves pastel.ptg"
 echo "$work/pastel.ptg" >"$work/answer"
 # Ctrl+S goes again while the title does not name the saved painting (saving it twice does no harm).
 press_until ctrl+s 'xdotool search --name "^$product - pastel\$" >/dev/null 2>&1' || true

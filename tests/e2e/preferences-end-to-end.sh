@@ -28,6 +28,7 @@ close_program
 
 # The background colour is the file's last chunk: its payload is the last four bytes, ARGB
 # little-endian. 0xFF20C040 is a green no other part of the window uses.
+step "the preferences file's background colour set to green"
 python3 - "$file" <<'EDIT'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())

@@ -8,6 +8,7 @@ private_cups_pid=
 
 # start_private_cups: starts cupsd, points CUPS_SERVER at it and waits until it lists the queue.
 start_private_cups() {
+    step "starting a private CUPS scheduler"
     local program=/usr/sbin/cupsd
     [ -x "$program" ] || program=$(command -v cupsd) || fail "no cupsd is installed (Debian's cups-daemon)"
     private_cups=$(mktemp -d)

@@ -32,6 +32,7 @@ click() {
 
 # The test pane stands at (20, 60): handle at (204, 70), "Ask" at (40, 110), "Save?" at
 # (40, 156), the check mark at (40, 206), the field at (26, 244).
+step "the pointer over Ask lights it"
 at 400 500
 shot_settled start || fail "the window kept changing"
 at 130 126
@@ -43,6 +44,7 @@ check "$(changed start hover 160x20+50+162) < 0.005" "'Save?' lit up too"
 
 # The refused click must leave the mark away: nothing shows when it was taken, so the shot waits
 # a while instead.
+step "the check mark refused, then taken"
 click 49 215
 sleep 0.5
 shot refused
@@ -52,6 +54,7 @@ shot_until ticked 'holds "$(changed start ticked 18x18+40+206) > 0.05"' || true
 check "$(changed start ticked 18x18+40+206) > 0.05" "the mark does not show after the pane took the click"
 
 # The opening shot is taken while the transition runs, an eighth of a second after the click.
+step "Ask opens the text prompt, teal and Enter"
 click 130 126
 sleep 0.12
 shot opening
@@ -68,6 +71,7 @@ shot_settled entered || fail "the window kept changing as the prompt closed"
 check "$(changed start entered 180x20+36+248) > 0.01" "the entered text does not show in the pane's field"
 check "$(changed start entered 200x60+300+250) < 0.01" "the text prompt is still up"
 
+step "the save prompt and n"
 click 130 172
 # The save prompt, too, comes through a transition that takes no keys.
 shot_until save 'holds "$(changed start save 300x100+250+220) > 0.03"' || true
@@ -76,6 +80,7 @@ check "$(changed start save 300x100+250+220) > 0.03" "no save prompt"
 xdotool key n
 shot_until save-answered 'holds "$(changed entered save-answered 300x100+250+220) < 0.01"' ||
     fail "\"n\" left the save prompt up"
+step "the save prompt again and Escape"
 click 130 172
 shot_until save-again 'holds "$(changed start save-again 300x100+250+220) > 0.03"' || fail "no save prompt the second time"
 shot_settled save-again || fail "the window kept changing as the save prompt opened again"
@@ -83,6 +88,7 @@ xdotool key Escape
 shot_until answered 'holds "$(changed entered answered 300x100+250+220) < 0.01"' || true
 check "$(changed entered answered 300x100+250+220) < 0.01" "the save prompt is still up"
 
+step "the handle slides the pane"
 click 217 83
 shot_until slid 'holds "$(changed answered slid 200x200+30+100) > 0.05" &&
     holds "$(bright slid 150x150+600+110) > $(bright answered 150x150+600+110) + 0.02"' || true

@@ -41,6 +41,7 @@ read -r top bottom <<<"$(pane_rows short-oil)"
 echo "oil brush settings: rows $top to $bottom"
 
 # Chalk (the first button of the picker's second row) has one dial, above the tool picker.
+step "chalk's settings"
 xdotool mousemove 123 489
 sleep 0.2
 xdotool click 1
@@ -53,6 +54,7 @@ echo "chalk settings: rows $top to $bottom"
 
 # The update pane, once its check failed (there is no network here), then the new-painting pane
 # over it, closed with Escape: the first leaves its width field, the next closes it.
+step "Ctrl+U, then Ctrl+N over the update pane, Escape twice"
 xdotool key ctrl+u
 shot_until short-update 'reddish short-update 400 262' || fail "the update pane did not report its failed check"
 shot_settled short-update || fail "the window kept changing after the update check"
@@ -65,6 +67,7 @@ xdotool key Escape
 shot_until short-new-closed '[ "$(changed short-update short-new-closed 800x600+0+0)" = 0 ]' ||
     fail "Escape did not bring back the screen with the update pane"
 # The update pane has the keys again: Escape closes it.
+step "Escape closes the update pane"
 xdotool key Escape
 shot_until short-update-closed '[ "$(changed short-chalk short-update-closed 800x600+0+0)" = 0 ]' ||
     fail "Escape did not close the update pane"

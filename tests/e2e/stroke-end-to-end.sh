@@ -23,6 +23,7 @@ xdotool mousemove 512 16
 shot_settled stroke-start || fail "the window kept changing"
 
 # The pencil's zigzag, each corner one move, all in one call: nothing waits between them.
+step "the pencil's zigzag sent at once"
 zigzag=(mousemove 200 180 mousedown 1)
 corners=()
 for i in $(seq 1 16); do
@@ -43,6 +44,7 @@ done
 
 # A chalk stroke at a hand's pace, then the release and the pointer on the menu bar in one call:
 # the band ends at the release, and nothing is painted on the way to the bar.
+step "a chalk stroke released with the pointer sent on to the menu bar"
 xdotool key 5
 xdotool mousemove 200 460 mousedown 1
 for x in $(seq 225 25 700); do
@@ -63,6 +65,7 @@ done
 # Taps: a press and release with no move between, sent together as a touchpad or a quick pen
 # sends them, each paint a dot with the oil brush, the pencil and the chalk, and each is an undo
 # step of its own.
+step "taps with the oil brush, the pencil and the chalk"
 tap_x=300
 previous=stroke-released
 for tool in 1 2 5; do
@@ -80,6 +83,7 @@ for tool in 1 2 5; do
     tap_x=$((tap_x + 150))
 done
 # Ctrl+Z on the Russian layout, with the key of Z by its key code: the key's Latin letter counts.
+step "Ctrl+Z on the Russian layout"
 setxkbmap ru
 xdotool key ctrl+52
 shot_until tap-undone 'above 0.002 "$(changed tap-2 tap-undone "$(around 600 620)")"' || true
@@ -102,6 +106,7 @@ shifted() {
 
 # Drags sent in one call, faster than the view follows: the move tool's drag and the secondary
 # button's drag move the painting the whole way, and the secondary button's is no click.
+step "drags of the view sent at once"
 xdotool key m
 xdotool mousemove 800 500 mousedown 1 mousemove 850 550 mousemove 900 600 mouseup 1 mousemove 512 16
 shot_until moved 'above 0.01 "$(shifted tap-undone moved 120x120+180+60 100 100)"' || true

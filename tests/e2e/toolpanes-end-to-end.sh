@@ -27,7 +27,6 @@ inked() {
         -colorspace gray -threshold 12% -format '%[fx:mean]' info:
 }
 above() { awk "BEGIN { exit !($1 > $2) }"; }
-say() { echo "toolpanes: $*"; }
 # The pointer rests a moment before the click, so that the program sees it there.
 click() {
     xdotool mousemove "$1" "$2"
@@ -71,14 +70,14 @@ icons() {
     done
 }
 
-say "starting the program"
+step "starting the program"
 start_program "^$product - Untitled" "$program"
 splash_gone "^$product\$"
 xdotool mousemove 700 150
 shot_until tools-blank 'icons tools-blank' || true
 shot_settled tools-blank || fail "the window kept changing"
 
-say "every tool button shows its icon, the oil brush's lit"
+step "every tool button shows its icon, the oil brush's lit"
 for name in "${!tool[@]}"; do
     above "$(light tools-blank "$(button_area "$name")")" 0.02 || fail "no icon on the $name button"
 done
@@ -90,7 +89,7 @@ above "$oil_lit" "$pencil_dim" || fail "the oil brush's button is not lit ($oil_
 
 # Each stroke's screenshot is kept once the stroke shows and the window has settled: the widths
 # are compared.
-say "a stroke with the oil brush"
+step "a stroke with the oil brush"
 stroke 120
 shot_until tools-oil-stroke 'above "$(inked tools-oil-stroke 500x80+400+80)" 0.02' || true
 shot_settled tools-oil-stroke || fail "the window kept changing after the stroke"
@@ -99,7 +98,7 @@ above "$oil_ink" 0.02 || fail "the oil brush painted nothing ($oil_ink)"
 
 # lit NAME TOOL: the mean brightness of a tool's button.
 lit() { convert "$shots/$1.png" -crop "$(button_area "$2")" +repage -colorspace gray -format '%[fx:mean]' info:; }
-say "a click on the pencil picks it; a stroke with it"
+step "a click on the pencil picks it; a stroke with it"
 click 167 615
 xdotool mousemove 700 150
 shot_until tools-pencil 'above "$(lit tools-pencil pencil)" "$(lit tools-pencil oil)" &&
@@ -117,7 +116,7 @@ above "$pencil_ink" 0.002 || fail "the pencil painted nothing ($pencil_ink)"
 above "$oil_ink" "$pencil_ink" || fail "the pencil's stroke is not the thinner one ($pencil_ink, $oil_ink)"
 
 # A drag to the right across the preview makes the pencil wider.
-say "a drag across the preview makes the pencil wider"
+step "a drag across the preview makes the pencil wider"
 drag 40 676 90 676
 xdotool mousemove 700 150
 shot_until tools-wider 'above "$(changed tools-pencil-stroke tools-wider "$label_area")" 0.01' ||
@@ -130,7 +129,7 @@ wide_ink=$(inked tools-wider-stroke 500x80+400+280)
 above "$wide_ink" "$pencil_ink" || fail "the wider pencil's stroke is not wider ($wide_ink, $pencil_ink)"
 
 # A click on the preview asks for the size; 250 makes it 250%.
-say "a click on the preview opens the size prompt; 250 and Enter make the size 250%"
+step "a click on the preview opens the size prompt; 250 and Enter make the size 250%"
 before=$(light tools-wider "$label_area")
 click 53 676
 shot_until tools-size-prompt 'above "$(changed tools-wider tools-size-prompt 200x60+70+695)" 0.05' ||
@@ -146,7 +145,7 @@ after=$(light tools-size-250 "$label_area")
 above "$after" "$before" || fail "the label does not show the longer 250% ($after, $before)"
 
 # 30 typed into the prompt alone: its label is the one the drags on the open prompt come back to.
-say "the size prompt again: 30 and Enter make the size 30%"
+step "the size prompt again: 30 and Enter make the size 30%"
 shot_until tools-size-250 'prompt_gone tools-size-250' || fail "the size prompt stayed on screen"
 click 53 676
 shot_until tools-prompt-30 'above "$(changed tools-size-250 tools-prompt-30 200x60+70+695)" 0.05' ||
@@ -158,7 +157,7 @@ xdotool mousemove 700 150
 shot_until tools-size-30 'prompt_gone tools-size-30 && above "$(changed tools-size-250 tools-size-30 "$label_area")" 0.01' ||
     fail "the size prompt did not take 30"
 shot_settled tools-size-30 || fail "the window kept changing after the size prompt"
-say "a drag across the preview makes the size larger"
+step "a drag across the preview makes the size larger"
 drag 40 676 56 676
 xdotool mousemove 700 150
 shot_until tools-size-dragged 'above "$(changed tools-size-30 tools-size-dragged "$label_area")" 0.01' ||
@@ -166,7 +165,7 @@ shot_until tools-size-dragged 'above "$(changed tools-size-30 tools-size-dragged
 shot_settled tools-size-dragged || fail "the window kept changing after the drag"
 # The prompt opens at the preview's middle, over part of it: one drag starts on the prompt, the
 # other on the preview beside it. The keys typed after them are the prompt's, and Enter takes them.
-say "the size prompt with drags on the preview while it is open: 30 and Enter make the size 30% again"
+step "the size prompt with drags on the preview while it is open: 30 and Enter make the size 30% again"
 click 53 676
 shot_until tools-prompt-drags 'above "$(changed tools-size-dragged tools-prompt-drags 200x60+70+695)" 0.05' ||
     fail "no size prompt appeared"
@@ -180,7 +179,7 @@ shot_until tools-size-30-again 'prompt_gone tools-size-30-again &&
     [ "$(changed tools-size-30 tools-size-30-again "$label_area")" = 0 ]' ||
     fail "the size is not the 30% typed after drags on the open prompt"
 # A drag straight down the preview is no click: no prompt opens, and Right then makes the size 31%.
-say "a drag down the preview opens no prompt; Right then steps the size"
+step "a drag down the preview opens no prompt; Right then steps the size"
 drag 40 620 40 720
 xdotool key Right
 xdotool mousemove 700 150
@@ -190,7 +189,7 @@ shot_settled tools-drag-down || fail "the window kept changing after the drag do
 prompt_gone tools-drag-down || fail "a drag down the preview opened the size prompt"
 
 # Back to the oil brush: its settings show three dials, two switches and the reset button.
-say "a click on the oil brush shows its settings"
+step "a click on the oil brush shows its settings"
 click 123 615
 xdotool mousemove 700 150
 # settings NAME: the row at y, where the pane's panel runs from the dials at the top down to the
@@ -210,7 +209,7 @@ shot_until tools-oil-settings 'settings tools-oil-settings >/dev/null && above "
 shot_settled tools-oil-settings || fail "the window kept changing after the oil brush's click"
 empty_row=$(settings tools-oil-settings) || fail "the tool settings show nothing at $empty_row"
 # Dragging the pressure dial's value up raises it, and the next stroke is another.
-say "a drag on the pressure dial's value raises it"
+step "a drag on the pressure dial's value raises it"
 drag 43 197 43 167
 xdotool mousemove 700 150
 shot_until tools-pressure 'above "$(changed tools-oil-settings tools-pressure 60x20+13+187)" 0.01' ||
@@ -221,7 +220,7 @@ shot_until tools-pressure-stroke 'above "$(inked tools-pressure-stroke 500x80+40
 # after a drag round it; the dry-brush switch lights under the pointer and goes out after a press
 # held and released over the painting.
 sector_green() { convert "$shots/$1.png" -crop 6x6+54+157 +repage -format '%[fx:mean.g - mean.b]' info:; }
-say "the dial and the dry-brush switch light under the pointer and go out"
+step "the dial and the dry-brush switch light under the pointer and go out"
 xdotool mousemove 45 160
 shot_until tools-dial-lit 'above "$(sector_green tools-dial-lit)" 0.5' || fail "the dial did not light under the pointer"
 drag 60 160 45 178
@@ -239,7 +238,7 @@ xdotool mouseup 1
 shot_until tools-switch-out '[ "$(changed tools-oil-settings tools-switch-out $switch_area)" = 0 ]' ||
     fail "the dry-brush switch stayed lit after a press released away"
 # Reset brings the defaults back.
-say "reset brings the defaults back"
+step "reset brings the defaults back"
 click 43 546
 xdotool mousemove 700 150
 shot_until tools-reset '[ "$(changed tools-oil-settings tools-reset 100x440+0+120)" = 0 ]' ||
@@ -247,7 +246,7 @@ shot_until tools-reset '[ "$(changed tools-oil-settings tools-reset 100x440+0+12
 
 # The clean-brush switch off: the clean-brush button comes up at the bottom edge. Each screenshot
 # the next step compares with is kept once the window settled.
-say "the clean-brush switch off brings the clean-brush button; a click on it recolours it"
+step "the clean-brush switch off brings the clean-brush button; a click on it recolours it"
 click 44 504
 xdotool mousemove 700 150
 shot_until tools-clean-off 'above "$(changed tools-reset tools-clean-off 64x70+262+698)" 0.05' ||
@@ -258,13 +257,13 @@ xdotool mousemove 700 150
 shot_until tools-cleaned 'above "$(changed tools-clean-off tools-cleaned 48x48+270+707)" 0.005' ||
     fail "the clean-brush button did not recolour"
 shot_settled tools-cleaned || fail "the window kept changing as the clean-brush button recoloured"
-say "the clean-brush switch on again slides the button away"
+step "the clean-brush switch on again slides the button away"
 click 44 504
 xdotool mousemove 700 150
 shot_until tools-clean-on 'above "$(changed tools-cleaned tools-clean-on 64x70+262+698)" 0.05' ||
     fail "the clean-brush button did not slide away"
 
 # The strokes made the painting modified: the save prompt's "n" closes without saving.
-say "closing without saving"
+step "closing without saving"
 close_program_unsaved
 echo "oil $oil_ink, pencil $pencil_ink, wider pencil $wide_ink; screenshots in $shots"

@@ -42,6 +42,7 @@ start_program "^$product - Untitled\$" "$program"
 splash_gone "^$product\$"
 xdotool mousemove 1000 740
 shot_settled tracing-failure-blank || fail "the window kept changing"
+step "Ctrl+S saves orig.ptg, then a stroke"
 echo "$work/orig.ptg" >"$work/answer"
 press_until ctrl+s 'xdotool search --name "^$product - orig\$" >/dev/null 2>&1' || fail "Ctrl+S did not save orig.ptg"
 cp "$work/orig.ptg" "$work/blank.ptg"
@@ -55,11 +56,13 @@ shot_settled tracing-failure-stroke || fail "the window kept changing after the 
 key_until tracing-failure-prompt ctrl+n 'above "$(changed tracing-failure-stroke tracing-failure-prompt 1024x768+0+0)" 0' ||
     fail "Ctrl+N showed nothing"
 shot_settled tracing-failure-prompt || fail "the window kept changing after Ctrl+N"
+step "n to the prompt, waiting for the new-painting pane"
 xdotool key n
 shot_until tracing-failure-pane '[ "$(convert "$shots/tracing-failure-pane.png" -crop 1x1+330+60 -format "%[hex:u.p{0,0}]" info: | cut -c1-6)" = 404064 ]' ||
     fail "no new-painting pane"
 shot_settled tracing-failure-pane || fail "the window kept changing as the pane came"
 # Choose Image... names trace.png beside the button.
+step "Choose Image... names trace.png"
 convert -size 300x200 gradient:red-blue "$work/trace.png"
 echo "$work/trace.png" >"$work/answer"
 xdotool mousemove 430 153 click 1
@@ -69,6 +72,7 @@ shot_until tracing-failure-chosen 'above "$(changed tracing-failure-pane tracing
 shot_settled tracing-failure-chosen || fail "the window kept changing after the choice"
 
 # The image goes before Create: one box, and the pane stays until Cancel.
+step "the image gone before Create, the box, then Cancel"
 rm "$work/trace.png"
 : >"$work/zenity.log"
 xdotool mousemove 608 740 click 1
@@ -81,6 +85,7 @@ shot_until tracing-failure-cancelled 'below "$(changed tracing-failure-stroke tr
 xdotool search --name "^$product - orig\$" >/dev/null 2>&1 || fail "the painting is no longer titled orig"
 
 # Ctrl+S writes the stroke to orig.ptg without asking; Alt+F4 then closes without asking.
+step "Ctrl+S writes orig.ptg without asking"
 echo "$work/elsewhere.ptg" >"$work/answer"
 : >"$work/zenity.log"
 press_until ctrl+s '! cmp -s "$work/orig.ptg" "$work/blank.ptg"' || fail "Ctrl+S did not save to orig.ptg"

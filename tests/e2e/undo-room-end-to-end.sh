@@ -47,12 +47,14 @@ drag_at() {
 start_program "^$product - Untitled\$" env TMPDIR="$work/undo-data" "$program"
 splash_gone "^$product\$"
 # The painting is saved once first, so that Ctrl+S later writes it only when it changed.
+step "Ctrl+S saves painting.ptg, the undo data's folder goes"
 echo "$work/painting.ptg" >"$work/answer"
 press_until ctrl+s '[ -s "$work/painting.ptg" ]' || fail "Ctrl+S wrote no painting"
 rm -r "$work/undo-data"
 xdotool mousemove 700 740
 shot_settled undo-blank || fail "the window kept changing"
 
+step "the first stroke brings the box"
 drag_at 400
 box=
 wait_until '{ box=$(xdotool search --onlyvisible --name "^$box_title\$" 2>/dev/null | head -1) && [ -n "$box" ]; }' ||
@@ -66,10 +68,12 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 shot_until undo-first 'above "$(changed undo-blank undo-first 500x30+200+385)" 0.05' || fail "the stroke is not on the painting"
 
 # Ctrl+S writes the changed painting.
+step "Ctrl+S saves the stroke"
 before=$(saved)
 press_until ctrl+s '[ "$(saved)" != "$before" ]' || fail "Ctrl+S did not save the stroke"
 
 # A second stroke: a box would hold the program, and Ctrl+S would write nothing.
+step "a second stroke, Ctrl+S"
 drag_at 500
 before=$(saved)
 press_until ctrl+s '[ "$(saved)" != "$before" ]' || fail "Ctrl+S did not save the second stroke"
@@ -79,6 +83,7 @@ shot_until undo-second 'above "$(changed undo-first undo-second 500x30+200+485)"
 shot_settled undo-second || fail "the window kept changing"
 above "$(changed undo-first undo-second 500x30+200+485)" 0.05 || fail "the second stroke is not on the painting"
 
+step "a third stroke, Alt+F4 and n"
 drag_at 300
 shot_until undo-third 'above "$(changed undo-second undo-third 500x30+200+285)" 0.05' || fail "the third stroke is not on the painting"
 shot_settled undo-third || fail "the window kept changing"

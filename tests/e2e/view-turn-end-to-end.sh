@@ -61,6 +61,7 @@ shot_settled view-start || fail "the window kept changing"
 key_until view-new ctrl+n 'above "$(changed view-start view-new)" 0.02' ||
     fail "Ctrl+N showed no new-painting pane"
 shot_settled view-new || fail "the window kept changing as the pane came"
+step "800 x 600 typed, Enter twice"
 xdotool type 800
 xdotool key Tab
 xdotool type 600
@@ -72,6 +73,7 @@ shot_settled view-made || fail "the window kept changing after the new painting"
 
 # The rotate tool of the navigation pane, whose button stands at (863, 940), dragged 100 pixels
 # to the right over the painting at a hand's pace: 0.2 of a turn.
+step "the rotate tool turns the painting"
 click 863 940
 xdotool mousemove 700 500
 sleep 0.2
@@ -87,6 +89,7 @@ shot_settled view-turned || fail "the window kept changing after the turn"
 turned view-turned || fail "the turned painting shows paper only on rows $(paper_rows view-turned)"
 
 # View > Reset Rotation: the View title at (660, 16), the entry at (714, 241) of its menu.
+step "View, Reset Rotation"
 click 660 16
 shot_until view-menu 'above "$(changed view-turned view-menu)" 0' ||
     fail "the View title opened no menu"
@@ -99,6 +102,7 @@ unturned view-reset || fail "after Reset Rotation paper shows on rows $(paper_ro
 
 # Alt, the right button, two moves of 50 pixels, the release and Alt let go, in one burst: the
 # program reads the moves after the key went up, and still turns by the 100 pixels.
+step "Alt with a right-button drag in one burst"
 xdotool mousemove 640 380
 sleep 0.3
 xdotool keydown alt mousedown 3 mousemove 690 380 mousemove 740 380 mouseup 3 keyup alt

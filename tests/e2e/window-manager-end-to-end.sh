@@ -64,6 +64,7 @@ stop_manager() {
 }
 trap 'stop_manager; cleanup' EXIT
 start_manager() {
+    step "starting the window manager $1"
     case $1 in
     openbox)
         # Openbox as Debian sets it up, with Super+Up for its maximise.
@@ -115,6 +116,7 @@ screen_display=
 # Weston draws its output into a window of the virtual display and takes the hand's pointer and keys
 # from it; the program is a client of its XWayland, with the variables a Wayland session sets.
 start_weston() {
+    step "starting Weston with XWayland"
     host=$DISPLAY
     screen_display=$host
     [ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR="$work/runtime"
@@ -184,7 +186,8 @@ border_width() { xwininfo -id "$window" | awk '/Border width:/ { print $3 }'; }
 # manager may pass the window through other places and sizes first. The patience is that of a step
 # and the settling's time. The geometry is left in $work/NAME.
 wait_settled() {
-    local since=0 at before= now= settled_condition=$2 settled_us=$((${settled_ms:-500} * 1000))
+    announce "waiting for the window to settle ($1) where $2"
+    local announced=1 since=0 at before= now= settled_condition=$2 settled_us=$((${settled_ms:-500} * 1000))
     local patience=$((patience + ${settled_ms:-500} / 1000))
     wait_until 'now=$(geometry) at=${EPOCHREALTIME/./}
         [ "$now" = "$before" ] && eval "$settled_condition" || since=$at
@@ -196,7 +199,8 @@ screen_shot() { xwd -display "${screen_display:-$DISPLAY}" -root -silent | conve
 # screen_settled NAME: the screen as NAME.png once two dumps of it a fifth of a second apart are
 # alike.
 screen_settled() {
-    local settled_deadline=$((SECONDS + patience))
+    announce "screenshot $1 once the screen settles"
+    local announced=1 settled_deadline=$((SECONDS + patience))
     xwd -display "${screen_display:-$DISPLAY}" -root -silent >"$work/screen-before.xwd"
     while :; do
         sleep 0.2
@@ -221,7 +225,8 @@ window_shot() {
 # window_settled NAME: the window's own picture as window_shot takes it, once two of them a fifth
 # of a second apart are alike.
 window_settled() {
-    local settled_deadline=$((SECONDS + patience))
+    announce "the window's own picture $1 once it settles"
+    local announced=1 settled_deadline=$((SECONDS + patience))
     window_shot "$1-earlier"
     while :; do
         sleep 0.2
@@ -253,7 +258,8 @@ own_menu_bar() {
 # picture over a window that stands on top and has drawn its own. After two seconds of that, the
 # screen is refreshed once, and the server lays the window's picture on it again.
 menu_bar() {
-    local x y width own refreshed=
+    announce "waiting for the menu bar: $3 ($1)"
+    local announced=1 x y width own refreshed=
     read -r x y width _ < <(tr ',x' '  ' <<<"$2")
     local deadline=$((SECONDS + patience)) refresh_at=$((SECONDS + 2))
     until screen_shot "$1" && above 0.4 "$(brightness "$1" "500x20+$((x + width / 2 - 250))+$((y + 6))")"; do
@@ -272,7 +278,8 @@ menu_bar() {
 # full_screen NAME HOW [GEOMETRY]: waits for the window to cover the work area (or GEOMETRY), with
 # the menu bar at its top.
 full_screen() {
-    local full=${3:-$(work_area)}
+    announce "full screen $2: waiting for the window to cover the work area ($1)"
+    local announced=1 full=${3:-$(work_area)}
     wait_settled "$1" '[ "$now" = "$full" ]' || fail "full screen $2 put the window at $(geometry), not $full"
     menu_bar "$1" "$full" "full screen $2"
 }
@@ -325,6 +332,8 @@ frame_on_screen() {
 # window NAME HOW: waits for a window smaller than the screen whose frame is wholly on the screen,
 # with the menu bar at its top.
 window() {
+    announce "$2: waiting for a framed window on the screen ($1)"
+    local announced=1
     wait_settled "$1" 'smaller_than_screen "$now"' || fail "$2 gave no window smaller than the screen: $(geometry)"
     frame_on_screen ||
         fail "$2 gave a window whose frame is not wholly on the screen: $(cat "$work/$1"), frame $(frame_box | tr ' ' ,)"
@@ -333,11 +342,15 @@ window() {
 # window_button: a click on the menu bar's window button (the square beside the close button),
 # which stands 243 pixels right of the middle of the menu bar, centred at the window's top.
 window_button() {
+    announce "a click on the window button"
     local x y width
     read -r x y width _ < <(geometry | tr ',x' '  ')
     xdotool mousemove $((x + width / 2 + 243)) $((y + 16)) click 1
 }
-manage() { wmctrl -i -r "$window" -b "$1"; }
+manage() {
+    announce "the window manager asked: $1"
+    wmctrl -i -r "$window" -b "$1"
+}
 # stands_above HIGH LOW: the status says whether the window HIGH stands above the window LOW: the
 # windows that hold each on the root, which lists its children from the top down.
 stands_above() {
@@ -365,7 +378,8 @@ undo_unlit() {
 # began, nothing before it and nothing 40 to 60 rows below it (the oil brush paints 25 rows either
 # side of its path); Ctrl+Z then takes it back. The window's own pictures are read.
 stroke_where_pointed() {
-    local name=$1 how=$2 x y width height row step left
+    announce "a drag $2"
+    local announced=1 name=$1 how=$2 x y width height row step left
     read -r x y width height < <(geometry | tr ',x' '  ')
     row=$((y + 200))
     xdotool mousemove $((x + 450)) $((row + 150))
@@ -394,7 +408,8 @@ stroke_where_pointed() {
 # open_unsaved CONDITION FAILURE: Ctrl+O over the painting the drag at the start changed asks
 # first whether to save it; "n" says no, and the open goes on until the condition holds.
 open_unsaved() {
-    local x y width height
+    announce "Ctrl+O over the changed painting, n to its question"
+    local announced=1 x y width height
     read -r x y width height < <(geometry | tr ',x' '  ')
     press_until ctrl+o 'screen_shot open-question &&
         above 0.4 "$(brightness open-question "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")"' ||
@@ -405,7 +420,8 @@ open_unsaved() {
 # LEFT pixels left of its middle, and runs CHANGE (a command), which moves the window or changes
 # its size; the place the window settles at is left in $work/NAME-place.
 stopped_change() {
-    local x y width height before
+    announce "the program stopped, then $2"
+    local announced=1 x y width height before
     read -r x y width height < <(geometry | tr ',x' '  ')
     before=$(geometry)
     kill -STOP "$pid"
@@ -419,7 +435,8 @@ stopped_change() {
 # File where the window now is. Once the program goes on, the File menu is open and nothing was
 # painted: the undo arrow stays unlit. Escape closes the menu.
 stopped_click() {
-    local name=$1 how=$2 x y width height deadline=$((SECONDS + patience))
+    announce "a click on File made while the program was stopped and $2"
+    local announced=1 name=$1 how=$2 x y width height deadline=$((SECONDS + patience))
     stopped_change "$name" "$how" "$3" 200
     read -r x y width height < <(tr ',x' '  ' <"$work/$name-place")
     xdotool mousemove $((x + width / 2 - 254)) $((y + 16)) click 1
@@ -443,7 +460,8 @@ stopped_click() {
 # the question's Cancel where the window now is. Once the program goes on, the question has gone
 # and the program runs on. Ctrl+Z takes the stroke back.
 stopped_cancel() {
-    local name=$1 how=$2 x y width height
+    announce "a click on the save question's Cancel made while the program was stopped and $2"
+    local announced=1 name=$1 how=$2 x y width height
     read -r x y width height < <(geometry | tr ',x' '  ')
     # The moves go at a hand's pace: moves sent at once while the manager holds the click that gives
     # the window the keyboard reach no client (the server keeps the last), and a dab alone may leave
@@ -494,6 +512,7 @@ window_button
 full_screen back "back by the window button"
 
 if [ "$manager" = nested ]; then
+    step "the nested screen grows to 1280x800, then changes to 800x600"
     xephyr=$(DISPLAY=$host xdotool search --class Xephyr | head -1)
     DISPLAY=$host xdotool windowsize "$xephyr" 1280 800
     full_screen grown "on a screen grown to 1280x800" "0,0 1280x800"
@@ -541,6 +560,7 @@ fi
 # window clicked over the box, which no request of the program brings back: the painting is not
 # clicked there.
 if [ "$manager" != none ] && [ "$manager" != weston ]; then
+    step "a box over the full-screen window"
     open_unsaved 'xdotool search --onlyvisible --name "^Unreadable File\$" >/dev/null 2>&1' \
         "Ctrl+O showed no box for a file that is no painting"
     box=$(xdotool search --onlyvisible --name "^Unreadable File\$" | head -1)
@@ -570,6 +590,7 @@ fi
 # dialog is up, it takes the dialog along, and starts again as it was.
 real_file_dialog() {
     local dialog root program_top dialog_top step x
+    step "the real file dialog over the full-screen window"
     mv "$work/bin/zenity" "$work/zenity.stand-in"
     # zenity as the program started it, whose output stays open for a second after it ended.
     cat >"$work/bin/zenity" <<'SLOW'
@@ -629,6 +650,7 @@ fi
 # for it, and the window button gives the other. The check waits two seconds for every change to
 # arrive, then for the window's place and size to stay the same, and asks nothing of how soon.
 if [ "$manager" = kwin ] || [ "$manager" = i3 ]; then
+    step "the window button and the manager's changes all at once"
     window_button
     manage remove,maximized_vert,maximized_horz
     manage add,fullscreen
@@ -666,6 +688,7 @@ weston_step() {
     [ "$size2" = "$size" ] && [ "$x2" -eq $((x - 32)) ] && [ "$y2" -eq $((y - 32)) ]
 }
 if [ "$manager" = weston ]; then
+    step "Weston: a drag in the framed window, the window button's presses"
     window_button
     wait_settled weston-window '! [ "$now" = "$(screen_geometry)" ]' || fail "the window button left the window full screen"
     weston_step button weston-window ||
@@ -693,6 +716,7 @@ if [ "$manager" = weston ]; then
 fi
 
 if [ "$manager" != none ] && [ "$manager" != nested ] && [ "$manager" != weston ]; then
+    step "the sequences of the manager's changes"
     play_sequences
 fi
 
@@ -705,6 +729,7 @@ esac
 # screen, acts where the hand clicked once the program goes on: on the menu bar's File, and on the
 # save question's Cancel. i3 moves no tiled window.
 if [ "$manager" = openbox ] || [ "$manager" = i3 ]; then
+    step "clicks made while the program is stopped"
     from_full_screen stopped-start
     if [ "$manager" = openbox ]; then
         window_button
@@ -732,6 +757,7 @@ if [ "$manager" = openbox ]; then
 
     # A pencil stroke, the window minimised before the button goes up, back, and moves with no
     # button held across the painting below the stroke.
+    step "a pencil stroke whose window is minimised before the button goes up"
     xdotool key 2
     xdotool mousemove 512 700
     shot_settled stroke-start || fail "the window kept changing"
@@ -758,6 +784,7 @@ if [ "$manager" = openbox ]; then
     above 0.002 "$below" || fail "moves with no button held painted once the window was back (difference $below)"
 
     # One Ctrl+Z takes the stroke whole; a stroke after it paints.
+    step "Ctrl+Z, then a stroke after it"
     key_until stroke-undone ctrl+z 'above 0.002 "$(changed stroke-start stroke-undone 300x8+200+396)"' ||
         fail "Ctrl+Z did not take the stroke back whole"
     xdotool mousemove 200 480 mousedown 1
@@ -772,6 +799,7 @@ if [ "$manager" = openbox ]; then
     # A stroke held while the window manager takes full screen away ends where the hand was: the
     # window moves under the pointer, and the screen beside the stroke's path, where the move
     # would carry it, holds no paint.
+    step "a stroke held while the manager takes full screen away"
     screen_settled held-start
     xdotool mousemove 200 400 mousedown 1
     for x in $(seq 220 20 500); do
@@ -800,6 +828,7 @@ close_program_unsaved
 # window shows until the last step: the manager's changes come before and around the program's own
 # ask for full screen, and are read all at once.
 if [ -n "$ewmh" ]; then
+    step "a fresh program: full screen taken away, a move and a minimise"
     fresh_steps=$'fullscreen 213\nactivate 177\nwindowmove:100,77 40\nminimise 318\nactivate 386\n'
     XDG_CONFIG_HOME="$work/fresh-config" start_program "^$product - Untitled\$" "$program"
     splash_gone "^$product\$"
@@ -821,6 +850,7 @@ if [ -n "$ewmh" ]; then
     close_program_unsaved
 fi
 if [ "$manager" = openbox ]; then
+    step "the same beside six busy loops, the program stopped from its start"
     busy=
     trap 'kill $busy 2>/dev/null; stop_manager; cleanup' EXIT
     for loop in 1 2 3 4 5 6; do

@@ -48,7 +48,8 @@ play_step() {
 # full_screen_either NAME HOW: waits for the window to cover the work area or the whole screen,
 # with the menu bar at its top.
 full_screen_either() {
-    local area screen
+    announce "full screen $2: waiting for the window to cover the work area or the screen ($1)"
+    local announced=1 area screen
     area=$(work_area) screen=$(screen_geometry)
     wait_settled "$1" '[ "$now" = "$area" ] || [ "$now" = "$screen" ]' ||
         fail "full screen $2 put the window at $(geometry), not $area or $screen"
@@ -93,7 +94,7 @@ play_steps() {
 play_steps_as_is() {
     local name=$1 what step gap now area screen
     what="$2 ($(awk '{ printf "%s%s +%d ms", (NR > 1 ? ", " : ""), $1, $2 }' <<<"${steps%$'\n'}"))"
-    echo "playing $what"
+    step "playing $what"
     while read -r step gap; do
         play_step "$step" || fail "$step could not be played in $what"
         sleep "$(printf '%d.%03d' $((gap / 1000)) $((gap % 1000)))"
@@ -154,6 +155,7 @@ play_sequences() {
 # at once after the window button, and one it moves while the program is stopped, stay where
 # they were moved, at their size, for as long as the program would have taken to put them back.
 moves_stay() {
+    step "moves of the framed window stay"
     local before
     from_full_screen moves-start
     window_button
@@ -171,7 +173,8 @@ moves_stay() {
 # there, and checks that the window then stays at a place of its own for three seconds, at the
 # same size.
 moved_stays() {
-    local before x y size
+    announce "the window moved $2"
+    local announced=1 before x y size
     before=$(geometry)
     read -r x y size < <(tr ',' ' ' <<<"$before")
     xdotool windowmove "$window" $((x + 30)) "$y"

@@ -5,8 +5,11 @@
 # The display does not reset when its last client leaves: a program started during the reset
 # would find no display. Its core fonts are the server's built-in ones alone, whatever fonts the
 # machine has: SDL's own message box cannot show then, and the program's boxes reach the stand-in
-# dialog program, whose log the scripts read.
+# dialog program, whose log the scripts read. Each step and each wait of the helpers below is
+# announced as it begins (steps.sh), after the time since the test began.
+source "$(dirname "${BASH_SOURCE[0]}")/steps.sh"
 if [ "${1:-}" != "--inside" ]; then
+    step "starting a virtual display"
     exec xvfb-run -a -s "-screen 0 ${screen_size:-1024x768}x24 -nolisten tcp -noreset -fp built-ins" "$0" --inside "$@"
 fi
 work=$(mktemp -d)
@@ -19,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-    echo "FAILED: $*" >&2
+    step "FAILED: $*"
     [ -s "$work/stdout" ] && sed 's/^/  printed: /' "$work/stdout" >&2
     [ -s "$work/stderr" ] && sed 's/^/  program: /' "$work/stderr" >&2
     exit 1
@@ -35,9 +38,10 @@ export SDL_AUDIODRIVER=dummy
 # Under the sanitizers, what the desktop's libraries keep to the end is not the program's leak.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# How long a step waits for what it checks, in seconds: long enough for a loaded machine and the
-# sanitizer build; on a quiet machine a step goes on as soon as its condition holds.
-patience=20
+# How long a step waits for what it checks, in seconds: long enough for the sanitizer build on a
+# machine whose load is four times its cores, where the program's start to its first box took 21
+# seconds; on a quiet machine a step goes on as soon as its condition holds.
+patience=60
 
 # xwd [ARGUMENT...]: the X dump program, asked again up to five times when it ended with the
 # server's error for a window that went while it looked (a dump of the root looks at every window
@@ -66,7 +70,8 @@ xwd() {
 # wait_until CONDITION: evaluates the shell condition every tenth of a second until it holds, for
 # up to $patience seconds; status 1 when it never held.
 wait_until() {
-    local wait_deadline=$((SECONDS + patience))
+    announce "waiting until $1"
+    local announced=1 wait_deadline=$((SECONDS + patience))
     until eval "$1"; do
         [ "$SECONDS" -lt "$wait_deadline" ] || return 1
         sleep 0.1
@@ -77,7 +82,8 @@ wait_until() {
 # after each screenshot, holds, for up to $patience seconds; the last screenshot stays, and the
 # status is 1 when the condition never held.
 shot_until() {
-    local shot_deadline=$((SECONDS + patience))
+    announce "screenshot $1 until $2"
+    local announced=1 shot_deadline=$((SECONDS + patience))
     shot "$1"
     until eval "$2"; do
         [ "$SECONDS" -lt "$shot_deadline" ] || return 1
@@ -90,7 +96,8 @@ shot_until() {
 # condition holds, as shot_until does; the keys go again every five seconds while it does not,
 # for keys that only do something once (a chord can race its modifier on a loaded machine).
 key_until() {
-    local key_keys=$2 key_again=$((SECONDS + 5))
+    announce "keys $2, then screenshot $1 until $3"
+    local announced=1 key_keys=$2 key_again=$((SECONDS + 5))
     xdotool key $key_keys
     shot_until "$1" "{ $3
     }"' || { [ "$SECONDS" -lt "$key_again" ] || { xdotool key $key_keys; key_again=$((SECONDS + 5)); }; false; }'
@@ -99,7 +106,8 @@ key_until() {
 # press_until KEYS CONDITION: presses the keys, then waits as wait_until does, pressing them again
 # every five seconds while the condition does not hold.
 press_until() {
-    local press_keys=$1 press_again=$((SECONDS + 5))
+    announce "keys $1 until $2"
+    local announced=1 press_keys=$1 press_again=$((SECONDS + 5))
     xdotool key $press_keys
     wait_until "{ $2
     }"' || { [ "$SECONDS" -lt "$press_again" ] || { xdotool key $press_keys; press_again=$((SECONDS + 5)); }; false; }'
@@ -109,7 +117,8 @@ press_until() {
 # are alike, for a step that shows nothing of its own to wait for; status 1 when the window kept
 # changing for $patience seconds.
 shot_settled() {
-    local settled_deadline=$((SECONDS + patience))
+    announce "screenshot $1 once the window settles"
+    local announced=1 settled_deadline=$((SECONDS + patience))
     xwd -id "$window" -silent >"$work/settled-before.xwd"
     while :; do
         sleep 0.2
@@ -125,7 +134,8 @@ shot_settled() {
 # once there is one, waiting up to SECONDS ($patience); status 1 when none showed. A search ends
 # with an X error when a window it looks at goes meanwhile: it is asked again.
 find_window() {
-    local found= find_deadline=$((SECONDS + ${2:-$patience}))
+    announce "waiting for a window titled $1"
+    local announced=1 found= find_deadline=$((SECONDS + ${2:-$patience}))
     until found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found" ]; do
         [ "$SECONDS" -lt "$find_deadline" ] || return 1
         sleep 0.1
@@ -137,6 +147,8 @@ find_window() {
 # when one still shows after $patience seconds. A search that ended with an X error (a window it
 # looked at went meanwhile) found nothing gone.
 wait_gone() {
+    announce "waiting until no window titled $1 shows"
+    local announced=1
     wait_until "! xdotool search --onlyvisible --name '$1' >/dev/null 2>\"\$work/search-error\" &&
         ! grep -q 'X Error' \"\$work/search-error\""
 }
@@ -145,6 +157,8 @@ wait_gone() {
 # has gone and the program's window has been drawn since. What the splash covered shows its
 # picture until the program draws again, and until then the window's top rows are one colour.
 splash_gone() {
+    announce "waiting for the splash $1 to go and the window to be drawn"
+    local announced=1
     wait_gone "$1" || fail "the splash stayed on screen"
     wait_until '[ "$(xwd -id "$window" -silent 2>/dev/null | convert xwd:- -crop 0x30+0+0 -format %k info: 2>/dev/null)" -gt 1 ]' ||
         fail "the window was not drawn after the splash went"
@@ -153,6 +167,7 @@ splash_gone() {
 # drag_stroke: a left-button drag across the painting's middle, from 200,400 to 700,400 in steps
 # of 20 pixels.
 drag_stroke() {
+    announce "a drag across the painting's middle"
     xdotool mousemove 200 400 mousedown 1
     local x
     for x in $(seq 200 20 700); do
@@ -176,6 +191,8 @@ take_program() {
 start_program() {
     local title=$1
     shift
+    announce "starting ${*##*/}, waiting for its window titled $title"
+    local announced=1
     "$@" >"$work/stdout" 2>"$work/stderr" &
     pid=$!
     window=$(find_window "$title") || fail "no window appeared"
@@ -191,6 +208,7 @@ shot() { xwd -id "$window" -silent | convert xwd:- -define png:compression-level
 # Closes the program with Alt+F4, again now and then in case a key raced its modifier, and
 # expects exit code 0.
 close_program() {
+    announce "closing the program with Alt+F4"
     local i status=0
     for i in $(seq 300); do
         [ $((i % 30)) -eq 1 ] && xdotool key alt+F4
@@ -207,6 +225,7 @@ close_program() {
 # and then in case a key raced its modifier or came before the prompt ('n' alone does nothing in
 # the painting), and expects exit code 0.
 close_program_unsaved() {
+    announce "closing the program with Alt+F4, not saving"
     local i status=0
     for i in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break
