@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -1029,6 +1031,51 @@ int ConnectionsOf(Display* display, pid_t pid)
         held += XResGetClientPid(&ids[i]) == pid ? 1 : 0;
     XResClientIdsDestroy(count, ids);
     return held;
+}
+
+// A display number that no server serves: neither a lock file nor a socket, in the file system or
+// among the abstract ones.
+std::string UnservedDisplay()
+{
+    std::ifstream sockets("/proc/net/unix");
+    const std::string listed((std::istreambuf_iterator<char>(sockets)), std::istreambuf_iterator<char>());
+    for (int number = 723;; ++number) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) != 0 &&
+            access(socket.c_str(), F_OK) != 0 && listed.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(number);
+    }
+}
+
+// A video driver that SDL_VIDEODRIVER names and that cannot start is named, with the way to let
+// SDL choose, where a display answers; where none answers, the program says that no display
+// could be reached, even for the x11 driver itself.
+TEST_F(XDisplayTest, ADriverThatCannotStartIsNamedOnlyWhereADisplayAnswers)
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string wayland;
+    SaveVariable("WAYLAND_DISPLAY", &wayland);
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string display = std::getenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    EXPECT_FALSE(StartPlatform(tBackendKind::kSdl));
+    std::string said = GetPlatformError();
+    EXPECT_EQ(said.rfind("the video driver that SDL_VIDEODRIVER names (wayland) could not be started (DISPLAY=" +
+                             display + ", WAYLAND_DISPLAY is not set): ",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("unset SDL_VIDEODRIVER"), std::string::npos) << said;
+
+    const std::string unserved = UnservedDisplay();
+    setenv("DISPLAY", unserved.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    EXPECT_FALSE(StartPlatform(tBackendKind::kSdl));
+    said = GetPlatformError();
+    EXPECT_EQ(said.rfind("no display could be reached (DISPLAY=" + unserved + ", WAYLAND_DISPLAY is not set): ", 0), 0u)
+        << said;
+    EXPECT_EQ(said.find("unset SDL_VIDEODRIVER"), std::string::npos) << said;
+    RestoreVariable("WAYLAND_DISPLAY", wayland);
 }
 
 // The window manager's changes come with the events SDL reads already: a manager (played here)
