@@ -800,6 +800,14 @@ std::string DisplayVariables()
     return text + ")";
 }
 
+// What the program says where no display could be reached: the display variables, and why where
+// more is known.
+std::string NoDisplayReached(const std::string& why = "")
+{
+    const std::string text = "no display could be reached " + DisplayVariables();
+    return why.empty() ? text : text + ": " + why;
+}
+
 // When no display answers, SDL falls back by itself to a driver that shows nothing, and the
 // program would run on unseen for good; such a driver is taken only when SDL_VIDEODRIVER names it.
 bool ShowsNothing(const char* driver)
@@ -819,9 +827,8 @@ std::string WaylandRefusal(bool driverAsked)
     if (driverAsked)
         return "SDL's wayland video driver cannot show the program's windows, which need a plain framebuffer " +
                DisplayVariables() + ": unset SDL_VIDEODRIVER, or set it to x11, to run the program under XWayland";
-    return "no display could be reached " + DisplayVariables() +
-           ": the program needs an X11 display, such as XWayland's; SDL's wayland video driver cannot show its "
-           "windows";
+    return NoDisplayReached("the program needs an X11 display, such as XWayland's; SDL's wayland video driver "
+                            "cannot show its windows");
 }
 
 // The driver SDL_VIDEODRIVER names may fail where another would reach a display: the message names
@@ -832,7 +839,7 @@ std::string AskedDriverRefusal()
     const std::string asked = std::getenv("SDL_VIDEODRIVER");
     const std::string why = SDL_GetError();
     if (!CX11Connection::DisplayAnswers())
-        return "no display could be reached " + DisplayVariables() + ": " + why;
+        return NoDisplayReached(why);
     std::string text = "the video driver that SDL_VIDEODRIVER names (" + asked + ") could not be started " +
                        DisplayVariables() + ": " + why;
     if (asked != "x11")
@@ -846,7 +853,7 @@ std::unique_ptr<CBackend> MakeBackend(std::string* error)
 {
     const bool driverAsked = IsSetVariable("SDL_VIDEODRIVER");
     if (!driverAsked && !IsSetVariable("DISPLAY") && !IsSetVariable("WAYLAND_DISPLAY")) {
-        *error = "no display could be reached " + DisplayVariables();
+        *error = NoDisplayReached();
         return nullptr;
     }
     // Signals keep their default meaning, and a click that activates a window still counts.
@@ -855,13 +862,12 @@ std::unique_ptr<CBackend> MakeBackend(std::string* error)
     // The window's pixels are ours: a plain framebuffer, no graphics library behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = driverAsked ? AskedDriverRefusal()
-                             : "no display could be reached " + DisplayVariables() + ": " + SDL_GetError();
+        *error = driverAsked ? AskedDriverRefusal() : NoDisplayReached(SDL_GetError());
         return nullptr;
     }
     if (!driverAsked && ShowsNothing(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
-        *error = "no display could be reached " + DisplayVariables();
+        *error = NoDisplayReached();
         return nullptr;
     }
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {

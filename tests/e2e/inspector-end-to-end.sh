@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the widget inspector of the test program on a virtual display: Control+Shift+Alt+click on
 # a widget shows the panel naming it, an id typed into the search field and "By ID" move it to
-# that widget, a drag by a free part moves the panel, Escape closes it; with widget rollover off
+# that widget, a drag by a free part moves the panel, Escape closes it, a held inspecting press
+# flashes the widget until the button comes up and then opens the panel; with widget rollover off
 # the same click shows the box that asks for it. The program prints the name of every widget the
 # panel shows. Usage: PROGRAM SHOT_FOLDER.
 set -euo pipefail
@@ -75,6 +76,30 @@ step "Escape closes the panel"
 xdotool key Escape
 wait_printed "(closed)"
 shot_until closed '[ "$(pixel closed 105 300)" = 303050 ]' || fail "the panel did not close (pixel $(pixel closed 105 300))"
+
+# A held inspecting press: the flash lies over the knob while the button stays down, many
+# heartbeats long, and the panel opens on the knob once the button comes up.
+echo "held inspecting press on the knob"
+shown=$(grep -cx "Target Knob" "$work/stdout")
+xdotool mousemove --window "$window" 35 35
+sleep 0.3
+xdotool keydown ctrl keydown shift keydown alt
+sleep 0.3
+xdotool mousedown 1
+echo "waiting for the flash over the knob"
+shot_until flash '[ "$(pixel flash 35 35)" = 404030 ] || [ "$(pixel flash 35 35)" = a0a0b8 ]' ||
+    fail "no flash over the knob while the button was held (pixel $(pixel flash 35 35))"
+# The hand keeps the button down a while longer.
+sleep 0.5
+xdotool mouseup 1
+xdotool keyup alt keyup shift keyup ctrl
+echo "waiting for the panel on the knob"
+wait_until '[ "$(grep -cx "Target Knob" "$work/stdout")" -gt "$shown" ]' || fail "no panel opened after the held press"
+shot_until held-opened '[ "$(pixel held-opened 105 300)" = a0a0b8 ]' ||
+    fail "no panel over the window after the held press (pixel $(pixel held-opened 105 300))"
+xdotool key Escape
+echo "waiting for the panel to close"
+shot_until held-closed '[ "$(pixel held-closed 105 300)" = 303050 ]' || fail "the panel did not close after the held press"
 close_program
 
 start off

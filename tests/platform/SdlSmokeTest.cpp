@@ -15,6 +15,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -1031,6 +1035,51 @@ int ConnectionsOf(Display* display, pid_t pid)
     return held;
 }
 
+// A display number that no server serves: neither a lock file nor a socket, in the file system or
+// among the abstract ones.
+std::string UnservedDisplay()
+{
+    std::ifstream sockets("/proc/net/unix");
+    const std::string listed((std::istreambuf_iterator<char>(sockets)), std::istreambuf_iterator<char>());
+    for (int number = 723;; ++number) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) != 0 &&
+            access(socket.c_str(), F_OK) != 0 && listed.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(number);
+    }
+}
+
+// A video driver that SDL_VIDEODRIVER names and that cannot start is named, with the way to let
+// SDL choose, where a display answers; where none answers, the program says that no display
+// could be reached, even for the x11 driver itself.
+TEST_F(XDisplayTest, ADriverThatCannotStartIsNamedOnlyWhereADisplayAnswers)
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string wayland;
+    SaveVariable("WAYLAND_DISPLAY", &wayland);
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string display = std::getenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    EXPECT_FALSE(StartPlatform(tBackendKind::kSdl));
+    std::string said = GetPlatformError();
+    EXPECT_EQ(said.rfind("the video driver that SDL_VIDEODRIVER names (wayland) could not be started (DISPLAY=" +
+                             display + ", WAYLAND_DISPLAY is not set): ",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("unset SDL_VIDEODRIVER"), std::string::npos) << said;
+
+    const std::string unserved = UnservedDisplay();
+    setenv("DISPLAY", unserved.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    EXPECT_FALSE(StartPlatform(tBackendKind::kSdl));
+    said = GetPlatformError();
+    EXPECT_EQ(said.rfind("no display could be reached (DISPLAY=" + unserved + ", WAYLAND_DISPLAY is not set): ", 0), 0u)
+        << said;
+    EXPECT_EQ(said.find("unset SDL_VIDEODRIVER"), std::string::npos) << said;
+    RestoreVariable("WAYLAND_DISPLAY", wayland);
+}
+
 // The window manager's changes come with the events SDL reads already: a manager (played here)
 // that makes the window full screen is followed, and the program holds no connection to the
 // display beyond SDL's, so that nothing else is read while nothing happens.
@@ -1089,6 +1138,183 @@ TEST_F(XDisplayTest, TheWindowManagersChangesComeThroughSdlsConnectionAlone)
     XCloseDisplay(manager);
     DestroyWindow(window);
     StopPlatform();
+}
+
+// A window manager played by the test on a connection of its own: it marks the root as a manager
+// that follows the desktop conventions does, hears the program's requests of a window's state and
+// changes the state and the size of the window itself.
+class CPlayedManager {
+public:
+    CPlayedManager() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const Window root = DefaultRootWindow(m_display);
+        m_check = XCreateSimpleWindow(m_display, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
+        for (const Window marked : {m_check, root})
+            XChangeProperty(m_display, marked, check, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&m_check), 1);
+        XSelectInput(m_display, root, SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~CPlayedManager()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    CPlayedManager(const CPlayedManager&) = delete;
+    CPlayedManager& operator=(const CPlayedManager&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+    bool IsOnScreen(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+    Atom Intern(const char* name) { return XInternAtom(m_display, name, False); }
+    // The manager keeps `window` in the states named.
+    void SetState(Window window, std::initializer_list<const char*> names)
+    {
+        std::vector<Atom> states;
+        for (const char* name : names)
+            states.push_back(Intern(name));
+        XChangeProperty(m_display, window, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+        XSync(m_display, False);
+    }
+    void Place(Window window, int x, int y, unsigned width, unsigned height)
+    {
+        XMoveResizeWindow(m_display, window, x, y, width, height);
+        XSync(m_display, False);
+    }
+    // The program's requests of a window's state heard so far, each as "+STATE" or "-STATE".
+    std::vector<std::string> Requests()
+    {
+        XSync(m_display, False);
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != ClientMessage || event.xclient.message_type != Intern("_NET_WM_STATE"))
+                continue;
+            char* name = XGetAtomName(m_display, Atom(event.xclient.data.l[1]));
+            m_requests.push_back((event.xclient.data.l[0] ? "+" : "-") + std::string(name ? name : ""));
+            XFree(name);
+        }
+        return m_requests;
+    }
+
+private:
+    Display* m_display;
+    Window m_check = 0;
+    std::vector<std::string> m_requests;
+};
+
+// Stops the platform however the test ends.
+struct tPlatformStop {
+    ~tPlatformStop() { StopPlatform(); }
+};
+
+// Dispatches the program's messages for `milliseconds`, or until `done` holds.
+bool PumpFor(int milliseconds, const std::function<bool()>& done = [] { return false; })
+{
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// A change of a window's state that the manager made before the server took the program's
+// latest request of a state is no answer to it, one made after is. A manager that gives back the
+// maximise the program took away as it leaves full screen is asked to take it away once more:
+// a state it wrote again before it heard that keeps the window the program's, and a change after
+// it makes the maximise the manager's own, which the window follows.
+TEST_F(XDisplayTest, AManagersChangeAnswersTheRequestsTheServerTookBeforeIt)
+{
+    CPlayedManager manager;
+    ASSERT_TRUE(manager.IsOpen());
+    const tPlatformStop stop;
+    ASSERT_TRUE(StartPlatform(tBackendKind::kSdl)) << GetPlatformError();
+    const HWND window = MakeTestWindow(u"managed", RECT{10, 20, 74, 68});
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info));
+    const Window xwindow = info.info.x11.window;
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_TRUE(PumpFor(2000, [&] { return manager.IsOnScreen(xwindow); }));
+    const auto maximised = [&] { return (GetWindowLongW(window, GWL_STYLE) & WS_MAXIMIZE) != 0; };
+    const auto heardMore = [&](size_t heard) { return [&, heard] { return manager.Requests().size() > heard; }; };
+    for (const bool afterRequest : {false, true}) {
+        // Full screen asked and shown, then the framed window asked back.
+        size_t heard = manager.Requests().size();
+        SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(PumpFor(2000, heardMore(heard)));
+        manager.SetState(xwindow, {"_NET_WM_STATE_FULLSCREEN"});
+        manager.Place(xwindow, 0, 0, 640, 480);
+        // Rounds enough for the program to read all the manager did.
+        PumpFor(300);
+        SetWindowPos(window, nullptr, 10, 20, 64, 48, SWP_NOZORDER | SWP_NOACTIVATE);
+        heard = manager.Requests().size();
+        // The manager gives the maximise back, and writes it again before or after it hears the
+        // request to take it away; the patience (a second) passes.
+        manager.SetState(xwindow, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        if (afterRequest) {
+            ASSERT_TRUE(PumpFor(2000, heardMore(heard)));
+        }
+        manager.SetState(xwindow, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        EXPECT_EQ(PumpFor(2000, maximised), afterRequest) << (afterRequest ? "written after" : "written before");
+    }
+}
+
+// Keeps the window maximised when it is restored, as a window with no room for its frame on the
+// display does.
+LRESULT KeepMaximisedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && wParam == SIZE_RESTORED)
+        ShowWindow(window, SW_MAXIMIZE);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A manager that takes full screen away from a window with no room for its frame gives it its
+// tiled size first, then says so (herbstluftwm): the program asks for full screen anew, and the
+// size that came before that request is not taken, nor is full screen asked away.
+TEST_F(XDisplayTest, ASizeTheManagerGaveBeforeFullScreenWasAskedAnewIsNotTaken)
+{
+    CPlayedManager manager;
+    ASSERT_TRUE(manager.IsOpen());
+    const tPlatformStop stop;
+    ASSERT_TRUE(StartPlatform(tBackendKind::kSdl)) << GetPlatformError();
+    const HWND window = MakeTestWindow(u"kept", RECT{10, 20, 74, 68}, KeepMaximisedProc);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info));
+    const Window xwindow = info.info.x11.window;
+    RECT client{};
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_TRUE(PumpFor(2000, [&] { return manager.IsOnScreen(xwindow); }));
+    ShowWindow(window, SW_MAXIMIZE);
+    ASSERT_TRUE(PumpFor(2000, [&] { return !manager.Requests().empty(); }));
+    EXPECT_EQ(manager.Requests().back(), "+_NET_WM_STATE_FULLSCREEN");
+    manager.SetState(xwindow, {"_NET_WM_STATE_FULLSCREEN"});
+    manager.Place(xwindow, 0, 0, 640, 480);
+    ASSERT_TRUE(PumpFor(2000, [&] { return GetClientRect(window, &client) && client.right == 640; }));
+    // Rounds enough for the program to read all the manager did.
+    PumpFor(300);
+    // The tiled size, then the state without full screen.
+    const size_t heard = manager.Requests().size();
+    manager.Place(xwindow, 0, 0, 320, 240);
+    manager.SetState(xwindow, {});
+    ASSERT_TRUE(PumpFor(2000, [&] { return manager.Requests().size() > heard; }));
+    PumpFor(500);
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    EXPECT_EQ(manager.Requests().back(), "+_NET_WM_STATE_FULLSCREEN");
 }
 
 // The windows of the dialog's process become the program's window's own as they are made (or as

@@ -20,6 +20,19 @@
 #include "toolkit/core/FileOperations.h"
 #include "toolkit/core/HostLookupHook.h"
 
+namespace {
+
+// What ends the rest of a loop that follows a held button: every button message, which also ends
+// the hold (IsButtonMessagePending), and the move last, which a rest without moves passes over.
+// One list, so that nothing wakes the rest that leaves the button held and the loop spinning.
+constexpr w32::UINT kHeldButtonInput[] = {
+    w32::WM_LBUTTONDOWN, w32::WM_LBUTTONUP,   w32::WM_LBUTTONDBLCLK, w32::WM_RBUTTONDOWN, w32::WM_RBUTTONUP,
+    w32::WM_RBUTTONDBLCLK, w32::WM_MBUTTONDOWN, w32::WM_MBUTTONUP, w32::WM_MBUTTONDBLCLK, w32::WM_MOUSEMOVE,
+};
+constexpr size_t kButtonMessageCount = std::size(kHeldButtonInput) - 1;
+
+}  // namespace
+
 CAppWin::CAppWin() = default;
 
 CAppWin::~CAppWin()
@@ -110,7 +123,7 @@ bool CAppWin::IsAnyButtonHeld()
 bool CAppWin::IsButtonMessagePending()
 {
     w32::MSG message;
-    return w32::PeekMessageW(&message, MainHandle(), w32::WM_LBUTTONDOWN, w32::WM_MBUTTONDBLCLK, w32::PM_NOREMOVE) != 0;
+    return w32::PeekMessageAmongW(&message, MainHandle(), kHeldButtonInput, kButtonMessageCount, w32::PM_NOREMOVE) != 0;
 }
 
 // The modifiers and the space bar of the key or click being handled, as they were when it came,
@@ -150,18 +163,13 @@ tCPoint CAppWin::GetCursorPosition()
 
 void CAppWin::WaitForInputOrTick(bool moves)
 {
-    // The moves come last, so that a wait without them passes over them.
-    static constexpr w32::UINT kInput[] = {
-        w32::WM_LBUTTONDOWN, w32::WM_LBUTTONUP,   w32::WM_LBUTTONDBLCLK, w32::WM_RBUTTONDOWN, w32::WM_RBUTTONUP,
-        w32::WM_RBUTTONDBLCLK, w32::WM_MBUTTONDOWN, w32::WM_MBUTTONUP, w32::WM_MBUTTONDBLCLK, w32::WM_MOUSEMOVE,
-    };
     const w32::HWND window = MainHandle();
     if (!window) {
         w32::Sleep(kHeartbeatPeriodMs);
         return;
     }
     // Whether input came is for the loop to find.
-    (void)w32::WaitMessageAmongW(window, kInput, std::size(kInput) - (moves ? 0 : 1), kHeartbeatPeriodMs);
+    (void)w32::WaitMessageAmongW(window, kHeldButtonInput, kButtonMessageCount + (moves ? 1 : 0), kHeartbeatPeriodMs);
 }
 
 void CAppWin::HideSystemCursor()

@@ -58,6 +58,9 @@ tResult CBackdrop::RunFlash(CWidget* rollover)
     layout->width = float(area.Width());
     layout->height = float(area.Height());
     (void)flash->SetVisible(1, 0);
+    // The flash takes no input: the heartbeats of the held press keep finding the widget under it,
+    // which the inspector opens on.
+    flash->SetActive(0);
     (void)flash->SetColour(kFlashDark, 0);
     flash->SetOpaqueBlit(1);
     if (AddChild(flash, 1) != kResOk) {

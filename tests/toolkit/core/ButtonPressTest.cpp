@@ -183,6 +183,29 @@ TEST_F(ButtonPressTest, AHeldPressRestsUntilTheNextTickAndWakesAtOnceForInput)
     EXPECT_EQ(ends[0] - beats[0], period);
     EXPECT_EQ(ends[3], beats[3]) << "the move is read as it comes";
     EXPECT_EQ(ends[6], beats[6]) << "the release is read as it comes";
+
+    // Whatever wakes a rest without moves ends the hold, so that the loop around it never spins:
+    // each button message; a move wakes only a rest with moves and leaves the button held.
+    app->tick = nullptr;
+    headless::SetKeyState(VK_LBUTTON, true);
+    MSG message;
+    while (PeekMessageW(&message, handle, 0, 0, PM_REMOVE)) {
+    }
+    for (UINT code = WM_LBUTTONDOWN; code <= WM_MBUTTONDBLCLK; ++code) {
+        ASSERT_TRUE(PostMessageW(handle, code, 0, 0));
+        const DWORD before = timeGetTime();
+        app->WaitForInputOrTick(false);
+        EXPECT_EQ(timeGetTime(), before) << code;
+        EXPECT_FALSE(app->IsPrimaryButtonHeld()) << code;
+        ASSERT_TRUE(PeekMessageW(&message, handle, code, code, PM_REMOVE));
+    }
+    ASSERT_TRUE(PostMessageW(handle, WM_MOUSEMOVE, 0, 0));
+    const DWORD before = timeGetTime();
+    app->WaitForInputOrTick(false);
+    EXPECT_EQ(timeGetTime() - before, period);
+    EXPECT_TRUE(app->IsPrimaryButtonHeld());
+    app->WaitForInputOrTick(true);
+    EXPECT_EQ(timeGetTime() - before, period);
 }
 
 TEST_F(ButtonPressTest, WithoutAReleaseQueuedThePointerServes)

@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Kernel.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
+#include "toolkit/core/CAppWin.h"
 #include "toolkit/core/CWindowBase.h"
 #include "toolkit/widgets/CBackdrop.h"
 #include "toolkit/widgets/CCoWidget.h"
@@ -484,7 +486,18 @@ TEST_F(BackdropTest, TheInspectorNeedsShiftControlRolloverAndAPanelMaker)
     backdrop->UpdateRolloverWidget();
     w32::headless::SetKeyState(w32::VK_MENU, true);
     const int32_t children = backdrop->GetChildCount();
+    // The flash lasts while the button is held, each round resting until the next tick.
+    w32::ShowWindow(Handle(), w32::SW_SHOW);
+    w32::headless::SetKeyState(w32::VK_LBUTTON, true);
+    app->tick = [&] {
+        if (app->ticks == 100)
+            w32::headless::SetKeyState(w32::VK_LBUTTON, false);
+        return kResOk;
+    };
+    const uint32_t pressed = w32::timeGetTime();
     EXPECT_EQ(backdrop->ShowWidgetInspector(), kResHandled);
+    EXPECT_EQ(w32::timeGetTime() - pressed, 100 * CAppWin::kHeartbeatPeriodMs);
+    app->tick = nullptr;
     boxes = w32::headless::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Couldn't create pInfoBack widget");
