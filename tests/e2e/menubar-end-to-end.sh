@@ -5,7 +5,8 @@
 # its menu, and Save As there writes the painting where the stand-in file dialog says; a click on
 # the zoom display, "250" and Enter zoom the view in and the display shows the new percentage; the
 # About entry of the Help menu opens the about pane, which Escape closes; a click on the bar's
-# handle made while the program is stopped, the pointer then on the painting, tucks the bar up.
+# handle made while the program is stopped, the pointer then on the painting, tucks the bar up;
+# a hand going straight for a lower row of the Edit menu's Settings submenu reaches it.
 # Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
@@ -133,6 +134,40 @@ shot_until menubar-about 'above "$(changed menubar-zoomed menubar-about 400x400+
 xdotool key Escape
 shot_until menubar-after-about 'above 0.01 "$(changed menubar-zoomed menubar-after-about 1024x768+0+0)"' ||
     fail "Escape left the about pane up"
+
+# Edit, then Settings (its last row, the fourth: a separator above it), whose submenu opens beside
+# it, its first row level with Settings; a hand going straight for the submenu's fourth row, Full
+# Screen, crosses the Edit menu's margin below Settings on its way: the submenu stays open, the
+# row lights, and its click ticks the entry. A careful path, right and then down, unticks it again.
+accent() {
+    convert "$shots/$1.png" -crop "$2" +repage -fuzz 20% -fill white -opaque "#F2A93B" -fill black +opaque white \
+        -colorspace gray -format '%[fx:mean]' info:
+}
+settings_submenu() {
+    step "Edit, then Settings ($1)"
+    xdotool mousemove 316 16 click 1
+    shot_until "$1" 'above 0.4 "$(brightness "$1" 100x16+290+104)"' || fail "the Edit title opened no menu"
+    xdotool mousemove 340 112
+    shot_until "$1" 'above 0.4 "$(brightness "$1" 100x16+472+128)"' || fail "Settings opened no submenu"
+}
+settings_submenu menubar-settings
+step "straight down to Full Screen, as a hand goes"
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((340 + 185 * step / 10)) $((112 + 72 * step / 10))
+    sleep 0.03
+done
+entry 525 184 menubar-settings menubar-full-screen-entry
+settings_submenu menubar-settings-ticked
+above "$(accent menubar-settings-ticked 16x16+464+176)" 0.03 || fail "the click on Full Screen did not tick it"
+step "right, then down to Full Screen"
+xdotool mousemove 500 112
+sleep 0.05
+entry 525 184 menubar-settings-ticked menubar-full-screen-again
+settings_submenu menubar-settings-unticked
+above 0.03 "$(accent menubar-settings-unticked 16x16+464+176)" || fail "the second click on Full Screen left its tick"
+xdotool key Escape
+shot_until menubar-settings-closed 'above "$(brightness menubar-settings-closed 100x16+290+104)" 0.6' ||
+    fail "Escape left the Edit menu open"
 
 # The handle, in the middle of the bar's bottom edge: clicked while the program is stopped, the
 # pointer then on the painting before it goes on, it counts where the button came up. The bar

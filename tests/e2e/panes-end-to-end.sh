@@ -3,8 +3,9 @@
 # The program is copied into a folder of its own beside a copy of the Resources folder whose
 # string table points the update manifest (0xB2D05E47) at an nginx on the loopback: Ctrl+U shows
 # the checking text, then the manifest's title and notes; with nginx stopped it shows the failure
-# text; Ctrl+S on a large painting opened from its file shows the progress pane with a
-# percentage while it saves, and the pane is gone afterwards.
+# text where the checking text stood, and its Web button opens the download page; Ctrl+S on a
+# large painting opened from its file shows the progress pane with a percentage while it saves,
+# and the pane is gone afterwards.
 # Usage: PROGRAM PAINTING_MAKER RESOURCES TRFC STRINGS_SOURCE SHOT_FOLDER.
 set -euo pipefail
 
@@ -66,7 +67,14 @@ done
 step "making a painting of 4800 x 3600, starting the program on it"
 "$work/app/kostrel_painting_maker" "$work/painting.ptg" 4800 3600 >"$work/stdout" 2>"$work/stderr" || fail "the painting was not made"
 [ -s "$work/painting.ptg" ] || fail "the painting maker wrote no file"
-"$work/app/kostrel" "$work/painting.ptg" >"$work/stdout" 2>"$work/stderr" &
+# The stand-in desktop opener notes the addresses the program opens.
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<STANDIN
+#!/bin/sh
+echo "\$@" >>"$work/xdg-open.log"
+STANDIN
+chmod +x "$work/bin/xdg-open"
+PATH="$work/bin:$PATH" "$work/app/kostrel" "$work/painting.ptg" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 
 # The main window is titled with the painting's name once the painting is open.
@@ -123,20 +131,58 @@ above "$diff_text" 0.002 || fail "the report did not replace the checking text (
 xdotool key --window "$window" Escape
 shot_until closed 'above 0.02 "$(share closed "$pane" "#E6E6F0" 4)"' || fail "Escape left the update pane up"
 
-# With the server gone the check fails.
-step "Ctrl+U with the server gone"
+# With the server gone the check fails. The window is dumped from the key until the failure
+# shows, and the last dump before it is the checking pane settled in its place: the failure
+# takes that place, without a jump.
 kill "$nginx"
 wait "$nginx" 2>/dev/null || true
 nginx=
-key_until failed "--window $window ctrl+u" 'above "$(share failed 480x240+300+240 "#E6E6F0" 4)" 0.15' ||
-    fail "Ctrl+U showed no update pane the second time"
-shot_until failed 'above "$(share failed 480x240+300+240 "#E7A49E" 4)" 0.02' || true
+step "Ctrl+U with the server gone"
+failing_shots() {
+    local dump=0 deadline=$((SECONDS + patience))
+    rm -f "$work"/failing-*.xwd
+    xdotool key --window "$window" ctrl+u
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        dump=$((dump + 1))
+        xwd -id "$window" -silent >"$work/failing-$(printf %04d "$dump").xwd" 2>/dev/null || true
+        if [ $((dump % 10)) -eq 0 ]; then
+            convert "xwd:$work/failing-$(printf %04d "$dump").xwd" "$shots/failed.png" 2>/dev/null &&
+                above "$(share failed "$pane" "#E7A49E" 4)" 0.02 && return 0
+        fi
+        sleep 0.03
+    done
+    return 1
+}
+failing_shots || fail "Ctrl+U with the server gone showed no failure"
+shot_until failed 'above "$(share failed "$pane" "#E7A49E" 4)" 0.02' || true
+for dump in $(ls -r "$work"/failing-*.xwd); do
+    convert "xwd:$dump" "$shots/failing.png" 2>/dev/null || continue
+    above 0.002 "$(share failing "$pane" "#E7A49E" 4)" && above "$(share failing "$pane" "#E6E6F0" 4)" 0.15 && break
+done
+above "$(share failing "$pane" "#E6E6F0" 4)" 0.15 || fail "no checking pane before the failure"
+# The first row of the pane's panel down the column at x 500. The reader reads to the end: one
+# that ended early would fail the command on a broken pipe.
+pane_top() {
+    convert "$shots/$1.png" -crop 1x300+500+150 +repage -depth 8 txt:- |
+        awk -F'[(,)]' 'NR > 1 && !top && $3 > 56 && $3 < 72 && $4 > 56 && $4 < 72 && $5 > 92 && $5 < 108 { top = NR + 148 }
+            END { if (top) print top }'
+}
+checking_top=$(pane_top failing)
+failed_top=$(pane_top failed)
+[ -n "$checking_top" ] && [ "$checking_top" = "$failed_top" ] ||
+    fail "the failure moved the pane from row ${checking_top:-none} to row ${failed_top:-none}"
 failed_glow=$(share failed "$pane" "$red" 4)
 above "$failed_glow" 0.02 || fail "the failure shows no red glow (share $failed_glow)"
 failed_green=$(share failed "$pane" "$green" 4)
 above 0.002 "$failed_green" || fail "the failure still shows the report's glow (share $failed_green)"
 diff_failed=$(changed report failed 380x150+320+305)
 above "$diff_failed" 0.002 || fail "the failure looks like the report (difference $diff_failed)"
+# The Web button, at the right of the pane 96 rows below the root's top (the panel begins 14
+# rows below it), opens the download page the program knows.
+step "the Web button after the failure"
+xdotool mousemove 746 $((failed_top - 14 + 116)) click 1
+wait_until 'grep -q "^https://kostrel.example.org/download/\$" "$work/xdg-open.log" 2>/dev/null' ||
+    fail "the Web button after the failure opened nothing, or another address: $(cat "$work/xdg-open.log" 2>/dev/null)"
 xdotool key --window "$window" Escape
 shot_until failed-closed 'above 0.02 "$(share failed-closed "$pane" "#E6E6F0" 4)"' || fail "Escape left the update pane up"
 

@@ -4,7 +4,10 @@
 # drag painting where the pointer goes; the menu bar's window button gives a framed window wholly
 # on the screen, title bar and all, and full screen again. The window manager's own full screen,
 # maximise and their undoing leave the window covering the screen or framed on it, and the window
-# button then does the opposite: the program's mode follows the manager's. A box over the
+# button then does the opposite: the program's mode follows the manager's. Edit > Settings >
+# Full Screen, unticked at a fresh start, turns its tick over at each click, the full-screen
+# window then covering the whole screen while it is ticked and the work area while it is not;
+# the manager's own full screen over a panel ticks it, its maximise takes the tick away. A box over the
 # full-screen window gets the keyboard and stays above the window when the painting is clicked.
 # Seeded random sequences of the manager's changes, moves and the window button, at random
 # paces, each leave a window that settles full screen or framed on the screen, whose window
@@ -490,6 +493,88 @@ stopped_cancel() {
     screen_settled "$name-cancelled"
     press_until ctrl+z 'screen_shot "$name-undone" && undo_unlit "$name-undone" "$(geometry)"' || fail "Ctrl+Z left the stroke"
 }
+# The accent colour's share of an area of a screenshot: a ticked menu entry's mark.
+accent() {
+    convert "$shots/$1.png" -crop "$2" +repage -fuzz 20% -fill white -opaque "#F2A93B" -fill black +opaque white \
+        -colorspace gray -format '%[fx:mean]' info:
+}
+# settings_open NAME: opens Edit > Settings as a careful hand does: a click on Edit, down onto
+# Settings (its last entry), right into the submenu that opens beside it and down onto Full
+# Screen, its fourth entry; the window's picture with the submenu open is NAME.png. Ticked
+# entries show their mark 45 pixels left of the submenu's middle; Interface Sounds, the first,
+# is ticked (the sounds are on).
+settings_open() {
+    local name=$1 x y width c
+    read -r x y width _ < <(geometry | tr ',x' '  ')
+    c=$((x + width / 2))
+    step "$name: opening Edit > Settings"
+    xdotool mousemove $((c - 196)) $((y + 16)) click 1
+    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 222))+$((y + 104))")"' ||
+        fail "$name: a click on Edit opened no menu"
+    xdotool mousemove $((c - 172)) $((y + 112))
+    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 40))+$((y + 128))")"' ||
+        fail "$name: Settings opened no submenu"
+    xdotool mousemove $((c - 12)) $((y + 112))
+    sleep 0.05
+    xdotool mousemove $((c + 13)) $((y + 184))
+    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 40))+$((y + 128))")" &&
+        above "$(accent "$name" "16x16+$((c - 48))+$((y + 104))")" 0.03' ||
+        fail "$name: the Settings submenu did not stay open with Interface Sounds ticked"
+}
+# full_screen_ticked NAME: the status says whether Full Screen shows its mark in NAME.png, taken
+# by settings_open.
+full_screen_ticked() {
+    local x y width
+    read -r x y width _ < <(geometry | tr ',x' '  ')
+    above "$(accent "$1" "16x16+$((x + width / 2 - 48))+$((y + 176))")" 0.03
+}
+# full_screen_setting: Edit > Settings > Full Screen, off at a fresh start, clicked four times: each
+# click turns its tick over, and the full-screen window covers the whole screen while it is
+# ticked and the work area while it is not (the same where no panel takes a part of the screen).
+full_screen_setting() {
+    local click ticked= x y width
+    settings_open setting-start
+    ! full_screen_ticked setting-start || fail "Full Screen is ticked at a fresh start"
+    for click in 1 2 3 4; do
+        echo "Full Screen: click $click"
+        xdotool click 1
+        if [ -z "$ticked" ]; then
+            ticked=1
+            full_screen "setting-$click" "by the Full Screen setting's click $click" "$(screen_geometry)"
+        else
+            ticked=
+            full_screen "setting-$click" "by the Full Screen setting's click $click"
+        fi
+        settings_open "setting-$click-menu"
+        if [ -n "$ticked" ]; then
+            full_screen_ticked "setting-$click-menu" || fail "Full Screen shows no tick after click $click"
+        else
+            ! full_screen_ticked "setting-$click-menu" || fail "Full Screen is still ticked after click $click"
+        fi
+    done
+    settings_close setting-closed
+}
+# settings_close NAME: Escape closes the open menus.
+settings_close() {
+    local name=$1 x y width
+    step "$name: Escape closes the menus"
+    xdotool key Escape
+    read -r x y width _ < <(geometry | tr ',x' '  ')
+    wait_until 'window_shot "$name" && ! above 0.4 "$(brightness "$name" "100x16+$((x + width / 2 - 222))+$((y + 104))")"' ||
+        fail "Escape left the Settings menu open"
+}
+# full_screen_tick NAME HOW: after the window manager's own full screen or maximise, Full Screen
+# shows its tick exactly when the window covers more than the work area: the manager's full
+# screen over a panel turns the setting on, its maximise to the work area off.
+full_screen_tick() {
+    settings_open "$1"
+    if [ "$(geometry)" != "$(work_area)" ]; then
+        full_screen_ticked "$1" || fail "Full Screen shows no tick after $2, the window covering the screen"
+    else
+        ! full_screen_ticked "$1" || fail "Full Screen is ticked after $2, the window covering the work area"
+    fi
+    settings_close "$1-closed"
+}
 source "$here/window-manager-sequences.sh"
 
 # The file dialog answers a file that is no painting; the box saying so is the desktop's dialog
@@ -527,17 +612,21 @@ if [ "$manager" = nested ]; then
     exit 0
 fi
 
+full_screen_setting
+
 if [ -n "$ewmh" ]; then
     # The manager's own full screen of the window, and its undoing, each followed by the button.
     window_button
     window windowed "the window button"
     manage add,fullscreen
     full_screen manager-full "by the window manager" "$(screen_geometry)"
+    full_screen_tick manager-full-setting "the manager's full screen"
     window_button
     window after-manager-full "the window button after the manager's full screen"
     if [ -n "$maximise" ]; then
         manage add,maximized_vert,maximized_horz
         full_screen manager-maximised "by the window manager's maximise"
+        full_screen_tick manager-maximised-setting "the manager's maximise"
         window_button
         window after-manager-maximised "the window button after the manager's maximise"
     fi

@@ -398,7 +398,9 @@ tResult CKS2PopupMenu::OnMenuHeartbeat(tMsgArg context, CWidget* widget)
         return kResOk;
     tCRect itemRect = submenuItem->GetWidget()->GetRect();
     widget->LocalToParentRect(&itemRect);
-    if (ContainsPoint(point, itemRect))
+    // Only another row closes it: the frame's margins and separators, which a hand crosses on
+    // its way down to the submenu's lower rows, keep it open.
+    if (ContainsPoint(point, itemRect) || !popup->ItemUnderPointer())
         return kResOk;
     return popup->m_manager->OnMessage(kMsgPopupCloseAbove, context, ToMsgArg(submenuItem), 0, kMsgApply);
 }

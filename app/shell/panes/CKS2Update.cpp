@@ -219,6 +219,8 @@ tResult CKS2Update::BuildText(const tCStringArray* list, uint32_t fromMessage, u
         if (footer)
             TK_TRY(footer->SetText(ApplicationText(kStrUpdateFooterReport), 1, 0));
     } else {
+        // No release is known: the Web button opens the download page the program knows.
+        m_linkAddress = ApplicationText(kStrUpdateDownloadAddress);
         TK_TRY(headline->SetText(ApplicationText(failed ? kStrUpdateFailed : kStrUpdateChecking), 1, 0));
         SetGlow(area, FrontEffect(area, 1), kGlowFailed, failed ? kGlowOpacity : 0);
         TK_TRY(LayOutBody(failed ? kStrUpdateFailedBody : kStrUpdateCheckingBody, kWrapWidth, &lowest));

@@ -13,8 +13,9 @@ class CWidget;
 // The pane through which the user checks for a newer release. Shown without a list it starts
 // the check (the controller's update manager) and says so; the manager's report shows whether
 // the release is newer, its notes (a note may carry a link in braces) and a button to its web
-// page; a failure says that the server could not be reached. Hiding it stops a check that is
-// still fetching.
+// page; a failure says that the server could not be reached. While no release is known (the
+// check runs or failed) the button opens the program's download page. Hiding it stops a check
+// that is still fetching.
 //
 // Reports and failures that arrive while the pane is up are copied and laid out a second later
 // from the pane's own heartbeat, never inside the manager's call.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "BackboneTestSupport.h"
 #include "app/shell/PressureResponse.h"
 #include "app/shell/VersionText.h"
@@ -248,6 +251,49 @@ TEST_F(BackboneMessagesTest, TheUpdateFlagFallsWhenATransferEnds)
     EXPECT_EQ(Send(kMsgUpdateFailed), kResOk);
     EXPECT_EQ(controller->GetUpdateTransfer(), 0u);
     EXPECT_EQ(backdrop.Codes(), (std::vector<uint32_t>{kMsgUpdateFailed}));
+}
+
+// The tool settings pane sets a property of the current tool through the controller and asks
+// for it again when the tool is picked anew.
+TEST_F(BackboneMessagesTest, AToolKeepsTheSettingsItStoresAcrossAnotherToolAndLeavesTheOthers)
+{
+    const auto set = [this](uint32_t id, float value) {
+        ToolPropertyValue record{id, value};
+        return SendPointer(kMsgToolPropertyValue, &record, kMsgApply);
+    };
+    const auto get = [this](uint32_t id) {
+        ToolPropertyValue record{id, -1.0f};
+        EXPECT_EQ(SendPointer(kMsgToolPropertyValue, &record, kMsgReport), kResOk);
+        return record.value;
+    };
+    const std::vector<std::pair<uint32_t, std::vector<std::pair<uint32_t, float>>>> tools = {
+        {4900, {{kPropertyPressure, 0.2f}, {kPropertyThinners, 0.9f}, {kPropertyPaintLoad, 0.3f},
+                {kPropertyDryBrush, 1.0f}, {kPropertyCleanBrush, 0.0f}}},
+        {4901, {{kPropertyPressure, 0.6f}, {kPropertySoftness, 0.9f}, {kPropertyBluntness, 0.7f}}},
+        {4902, {{kPropertyPressure, 0.4f}, {kPropertySoftness, 0.1f}}},
+        {4904, {{kPropertyPressure, 0.8f}, {kPropertySoftness, 0.1f}, {kPropertyInkFlow, 0.9f}}},
+        {4906, {{kPropertyPressure, 0.3f}, {kPropertySoftness, 0.9f}}},
+    };
+    for (const auto& [tool, values] : tools) {
+        ASSERT_EQ(Send(kMsgPickTool, tool), kResOk);
+        for (const auto& [id, value] : values)
+            ASSERT_EQ(set(id, value), kResOk);
+    }
+    // Thinners, Dry Brush, Softness and Ink Flow set nothing, as the README says: they keep
+    // 50 % and off.
+    const std::vector<std::pair<uint32_t, float>> inert = {
+        {kPropertyThinners, 0.5f}, {kPropertyDryBrush, 0.0f}, {kPropertySoftness, 0.5f}, {kPropertyInkFlow, 0.5f}};
+    for (const auto& [tool, values] : tools) {
+        ASSERT_EQ(Send(kMsgPickTool, tool == 4900 ? 4903u : 4900u), kResOk);
+        ASSERT_EQ(Send(kMsgPickTool, tool), kResOk);
+        for (const auto& [id, value] : values) {
+            float want = value;
+            for (const auto& [inertId, kept] : inert)
+                if (id == inertId)
+                    want = kept;
+            EXPECT_EQ(get(id), want) << tool << " " << std::hex << id;
+        }
+    }
 }
 
 }  // namespace

@@ -196,6 +196,14 @@ TEST_F(PopupMenuTest, HoverOpensTheSubmenuBesideItsItem)
     EXPECT_EQ(sub->GetRect().left, frame.left + item.right + 5);
     EXPECT_EQ(sub->GetRect().top, frame.top + item.top - 10);
     EXPECT_EQ(sub->IsVisible(), 1u);
+    // The parent's margins above its first row and below its last are no rows: a hand crossing
+    // them on its way to the submenu leaves it open.
+    CWidget* parent = manager.GetPopup(0)->GetFrame();
+    for (const tCPoint margin : {tCPoint{30, 4}, tCPoint{30, parent->GetHeight() - 4}}) {
+        PointAt(parent, margin);
+        Tick(5);
+        EXPECT_EQ(manager.GetOpenCount(), 2) << margin.y;
+    }
     // Back onto another row of the parent: the submenu closes.
     PointAt(Item(0, 1), {10, 10});
     Tick(5);

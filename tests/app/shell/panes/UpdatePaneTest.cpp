@@ -11,6 +11,8 @@
 #include "app/shell/panes/CKS2Update.h"
 #include "platform/headless/ScriptedDesktop.h"
 #include "toolkit/core/CTimeStep.h"
+#include "toolkit/imaging/CImNav.h"
+#include "toolkit/imaging/CImage.h"
 #include "toolkit/widgets/CWidgetEffectBase.h"
 #include "toolkit/widgets/CWidgetEffectGradient.h"
 
@@ -200,6 +202,9 @@ TEST_F(UpdatePaneTest, AReportWithoutNotesShowsNoTextOfTheCheckingOrTheFailure)
     ASSERT_EQ(pane.OnMessage(kMsgUpdateFailed, 0, 0, 0, 1), kResOk);
     Tick(1001);
     ASSERT_EQ(TextOf(note), Text(kStrUpdateFailedBody));
+    // The report's page went with the report.
+    Click(link, {5, 5}, ScreenOf(link, {5, 5}));
+    EXPECT_EQ(w32::headless::TakeShellOpens(), std::vector<std::u16string>{Text(kStrUpdateDownloadAddress)});
     Report(List({u"2.0"}));
     EXPECT_EQ(TextOf(note), u"");
 }
@@ -268,6 +273,7 @@ TEST_F(UpdatePaneTest, TheKeywordIsFoundInAnyCase)
 TEST_F(UpdatePaneTest, AFailureShowsTheFailureTextASecondLater)
 {
     Open();
+    const tCRect checking = root->GetRect();
     ASSERT_EQ(pane.OnMessage(kMsgUpdateFailed, 0, 0, 0, 1), kResOk);
     Tick(999);
     EXPECT_EQ(TextOf(headline), Text(kStrUpdateChecking));
@@ -278,6 +284,12 @@ TEST_F(UpdatePaneTest, AFailureShowsTheFailureTextASecondLater)
     EXPECT_EQ(GlowColour(), 0xFFE85942u);
     EXPECT_EQ(Effect(1)->GetOpacity(), 120u);
     EXPECT_EQ(note->GetWidth(), 380);
+    // The failure takes the place the checking text had: the pane does not jump.
+    EXPECT_EQ(root->GetRect().top, checking.top);
+    EXPECT_EQ(root->GetRect().bottom, checking.bottom);
+    // No release is known: the Web button opens the download page.
+    Click(link, {5, 5}, ScreenOf(link, {5, 5}));
+    EXPECT_EQ(w32::headless::TakeShellOpens(), std::vector<std::u16string>{Text(kStrUpdateDownloadAddress)});
 }
 
 TEST_F(UpdatePaneTest, TheSingleNoteComesBackAfterAListOfNotes)
@@ -395,6 +407,28 @@ TEST_F(UpdatePaneTest, TheGlowLightsOnlyTheHeadlinesBandAndTheCloseLightOnlyTheF
     EXPECT_TRUE(Covers(light, {width - 1, height - 33}));
     EXPECT_FALSE(Covers(light, {0, height - 32}));
     EXPECT_FALSE(Covers(light, {width - 1, height - 1}));
+}
+
+// The window's picture at a point of the text area.
+uint32_t AreaPixel(CBackdrop* backdrop, CWidget* area, tCPoint local)
+{
+    area->LocalToRootPoint(&local);
+    CImNav at(backdrop->GetBackBufferImage(), tCRect{local.x, local.y, local.x + 1, local.y + 1});
+    return *reinterpret_cast<const uint32_t*>(at.Row(0)) | 0xFF000000u;
+}
+
+TEST_F(UpdatePaneTest, TheLightCardBeginsWithTheHeadlinesBand)
+{
+    Open();
+    ASSERT_EQ(pane.OnMessage(kMsgUpdateFailed, 0, 0, 0, 1), kResOk);
+    Tick(1001);
+    ASSERT_EQ(backdrop->Invalidate(1), kResOk);
+    // Above the red band the panel shows, not an empty strip of the card; the band is the card
+    // lit red, and the card goes on below it.
+    EXPECT_EQ(AreaPixel(backdrop, area, {200, 12}), 0xFF404064u);
+    EXPECT_EQ(AreaPixel(backdrop, area, {200, 25}), 0xFF404064u);
+    EXPECT_EQ(AreaPixel(backdrop, area, {4, 27}), 0xFFE7A49Eu);
+    EXPECT_EQ(AreaPixel(backdrop, area, {4, 60}), 0xFFE6E6F0u);
 }
 
 TEST_F(UpdatePaneTest, TheCloseLightComesUpFasterThanItGoes)
