@@ -4,7 +4,8 @@
 # the undo or redo arrow takes its step as one on the arrow does; a click on the File title opens
 # its menu, and Save As there writes the painting where the stand-in file dialog says; a click on
 # the zoom display, "250" and Enter zoom the view in and the display shows the new percentage; the
-# About entry of the Help menu opens the about pane, which Escape closes; a click on the bar's
+# File menu shows Ctrl + I beside New from Image...; the About entry of the Help menu opens the
+# about pane, which Escape closes; a click on the bar's
 # handle made while the program is stopped, the pointer then on the painting, tucks the bar up.
 # Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
@@ -85,6 +86,9 @@ xdotool mousemove 258 16 click 1
 shot_until menubar-file 'above "$(changed menubar-start menubar-file 240x200+232+40)" 0.05' ||
     fail "the File title opened no menu"
 shot_settled menubar-file || fail "the window kept changing as the menu opened"
+# New from Image... (the seventh row) shows its key at the right as Export Image... above it does.
+echo "checking the key shown beside New from Image..."
+above "$(lightest menubar-file 60x14+410+177)" 0.45 || fail "the File menu shows no key beside New from Image..."
 echo "$work/menubar.ptg" >"$work/answer"
 entry 300 136 menubar-file menubar-save-as
 wait_until '[ -s "$work/menubar.ptg" ]' || fail "Save As wrote no painting"
