@@ -251,7 +251,7 @@ tResult CKS2ToolControls::RebuildControls()
         ReportFailure(asked);
     if (properties.GetList().IsEmpty())
         return m_root->SetVisible(0, 0);
-    TK_TRY(m_root->SetVisible(1, 0));
+    TK_TRY(RevealHostPaneRoot(this));
     int32_t y = kTop;
     int32_t width = 0;
     for (const CToolProperty* property : properties.GetList()) {
