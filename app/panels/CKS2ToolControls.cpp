@@ -251,7 +251,7 @@ tResult CKS2ToolControls::RebuildControls()
         ReportFailure(asked);
     if (properties.GetList().IsEmpty())
         return m_root->SetVisible(0, 0);
-    TK_TRY(m_root->SetVisible(1, 0));
+    TK_TRY(RevealHostPaneRoot(this));
     int32_t y = kTop;
     int32_t width = 0;
     for (const CToolProperty* property : properties.GetList()) {
@@ -356,10 +356,17 @@ tResult CKS2ToolControls::KeepRelativeHeight(int32_t previousWidth, int32_t prev
     // Before the first sizing there is no height to keep a fraction of.
     if (!parent || previousHeight <= 0)
         return kResOk;
+    // The share the last size kept holds while the pane stands where that size put it: a window
+    // too low for the pane pushes it up, and the place it had comes back with the height. A
+    // pane moved or resized since starts from where it stands.
     const tCRect& rect = m_root->GetRect();
-    const double fraction = (rect.top + rect.bottom) / 2.0 / previousHeight;
-    const auto centre = int32_t(std::lround(fraction * parent->GetHeight()));
-    return m_root->SetYPosition(ReachableTop(centre - m_root->GetHeight() / 2), 0);
+    if (rect.top != m_sizedTop || rect.Height() != m_sizedHeight)
+        m_heightShare = (rect.top + rect.bottom) / 2.0 / previousHeight;
+    const auto centre = int32_t(std::lround(m_heightShare * parent->GetHeight()));
+    TK_TRY(m_root->SetYPosition(ReachableTop(centre - m_root->GetHeight() / 2), 0));
+    m_sizedTop = m_root->GetRect().top;
+    m_sizedHeight = m_root->GetHeight();
+    return kResOk;
 }
 
 tResult CKS2ToolControls::ShowPropertyValue(const ToolPropertyValue& value)

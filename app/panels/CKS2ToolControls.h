@@ -61,7 +61,8 @@ public:
     tResult FitPaneToControls();
     // 22 without the root or an image.
     tResult RenderBackground();
-    // After the backdrop was resized from `previous` (width, height).
+    // After the backdrop was resized from `previous` (width, height): the pane's centre keeps its
+    // share of the height, as near as the room above the tool picker allows.
     tResult KeepRelativeHeight(int32_t previousWidth, int32_t previousHeight);
     tResult ShowPropertyValue(const ToolPropertyValue& value);
 
@@ -82,6 +83,11 @@ private:
     CImage* m_capImage = nullptr;
     CImage* m_baseImage = nullptr;
     tCArray<CKS2Control*> m_controls{tCArray<CKS2Control*>::kAutoGrowth};
+    // The share of the window's height at which the pane's centre is kept across sizes, and the
+    // place and height the last size gave the pane.
+    double m_heightShare = 0.0;
+    int32_t m_sizedTop = INT32_MIN;
+    int32_t m_sizedHeight = 0;
 };
 
 // The height of the tool picker's root, which the tool settings and other left-hand panes keep

@@ -114,6 +114,9 @@ public:
     // The floating colour's hand-off: the program offers nothing there.
     tResult HandOffColour(tCCmdTarget* owner, tCPoint point, uint32_t reserved, uint32_t colour) override;
     tCArray<CWidget*>* GetKeyPaneRoots() override { return &m_keyPaneRoots; }
+    // While the clean view or the slide-out keeps the main panes hidden, the pane joins those
+    // that come back when they end.
+    tResult RevealPaneRoot(CKS2Pane* pane) override;
 
     // IViewBackground.
     CImage* GetBackgroundTexture() override { return GetBackgroundImage(); }

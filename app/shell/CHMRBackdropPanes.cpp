@@ -155,6 +155,22 @@ tResult CHMRBackdrop::SetPanesShown(uint32_t shown, uint32_t present)
     return kResOk;
 }
 
+tResult CHMRBackdrop::RevealPaneRoot(CKS2Pane* pane)
+{
+    if (!pane || !pane->GetRoot())
+        return kResOk;
+    // A pane that has something to show again while the panes are hidden comes back with
+    // them, not alone.
+    tCArray<CKS2Pane*>* hidden = nullptr;
+    if (m_cleanView)
+        hidden = &m_cleanViewPanes;
+    else if (!m_slidOutPanes.IsEmpty() && m_mainPanes.IndexOf(pane) >= 0)
+        hidden = &m_slidOutPanes;
+    if (!hidden)
+        return pane->GetRoot()->SetVisible(1, 0);
+    return hidden->IndexOf(pane) >= 0 ? kResOk : hidden->Add(pane);
+}
+
 uint32_t CHMRBackdrop::ArePanesSlidOut() const { return m_slidOutPanes.IsEmpty() ? 0 : 1; }
 
 tResult CHMRBackdrop::BuildAvoidanceRects()

@@ -176,7 +176,7 @@ tResult CProxyCanvas::OnMessage(uint32_t message, tMsgArg, tMsgArg b, tMsgArg, u
     }
 }
 
-tResult CProxyCanvas::PrepareSample()
+tResult CProxyCanvas::FillStartingContent(uint32_t toolId)
 {
     CLayer* layer = GetLayer(0);
     if (!layer)
@@ -186,8 +186,16 @@ tResult CProxyCanvas::PrepareSample()
         return kResNoMemory;
     if (!cells.IsEmpty())
         FillSampleStart(cells.Cells(0), cells.GetWidth(), cells.GetHeight(), cells.GetRowBytes() / int32_t(sizeof(PaintCell)),
-                        GetCurrentTool() ? GetCurrentTool()->GetToolId() : 0);
+                        toolId);
     cells.Detach();
+    return kResOk;
+}
+
+tResult CProxyCanvas::PrepareSample()
+{
+    if (!GetLayer(0))
+        return kResOk;
+    TK_TRY(FillStartingContent(GetCurrentTool() ? GetCurrentTool()->GetToolId() : 0));
     MarkAllDirty();
     return GetComposite() && GetView() ? RenderWhole() : kResOk;
 }
@@ -282,8 +290,10 @@ tResult CProxyCanvas::DrawCrayonSample(tCFPoint start, CImage* target, uint32_t 
     if (!crayon)
         return kResCreateFailed;
     crayon->Invalidate();
-    tResult result = kResOk;
-    {
+    // Each sample starts from a blank layer: one canvas draws many thumbnails in turn, and a
+    // stroke painted over the earlier ones would come out the heavier the later it is drawn.
+    tResult result = FillStartingContent(kCrayonId);
+    if (result == kResOk) {
         CColourRestore restore(*this, GetShellServices(), colour, *crayon);
         result = PaintSampleStroke(*crayon, start, {start.x - 58.0f, float(GetHeight() + 50)},
                                    SampleBase(crayon->GetCommonProperty()), false);

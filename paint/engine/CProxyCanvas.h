@@ -34,8 +34,8 @@ public:
     // Paints the sample stroke with the current tool; the tool's and the controller's settings
     // it changes are put back. 5 when the cells cannot be locked.
     virtual tResult DrawSampleStroke();
-    // The same stroke with a crayon of its own from `start` (cells) in `colour`; the lit result
-    // is copied into `target`. 24 when no crayon can be made.
+    // The same stroke with a crayon of its own from `start` (cells) in `colour`, on a blank
+    // layer; the lit result is copied into `target`. 24 when no crayon can be made.
     virtual tResult DrawCrayonSample(tCFPoint start, CImage* target, uint32_t colour);
     // Renders what changed and invalidates `cells` widened by one cell right and down.
     virtual tResult UpdatePreviewRect(const tCRect& cells);
@@ -48,6 +48,9 @@ public:
     static float SampleResponse(float x);
 
 private:
+    // Layer 0's cells become the starting content for the tool `toolId`. 5 when they cannot be
+    // locked; nothing without a layer.
+    tResult FillStartingContent(uint32_t toolId);
     // Paints the stroke from `start` to `end` with `tool` at pressure base `base`.
     tResult PaintSampleStroke(ICanvasTool& tool, tCFPoint start, tCFPoint end, float base, bool straightStart);
     tResult RenderWhole();

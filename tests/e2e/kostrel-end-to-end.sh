@@ -2,7 +2,9 @@
 # The program as a user meets it, on a virtual display: the splash, then the main window titled
 # with the product and the new painting's name; a drag paints a stroke, which Ctrl+Z takes back
 # and Ctrl+Y brings again; Page Up and 'd', '/' twice, Enter twice, Ctrl with the key that shows
-# '-' on the German layout and 'd', and a held 'h' each change the view and give it back; a drag,
+# '-' on the German layout and 'd', and a held 'h' each change the view and give it back; with the
+# panes hidden by Enter, the keys of four tools, and later a painting opened by Ctrl+O, bring no
+# pane back until Enter does; a drag,
 # Enter and a tool letter made while a stand-in file dialog holds the program change nothing;
 # Alt+F4 raises the save prompt and "y", with the file dialog answered
 # by a stand-in zenity, saves painting.ptg and ends the program; started again on that file, the
@@ -146,6 +148,26 @@ view_round_trip() {
 view_round_trip zoom Page_Up d
 view_round_trip turn slash slash
 view_round_trip clean-view Return Return
+# hidden_through NAME WHAT COMMAND: with the panes hidden by Enter, the command (a tool's key, an
+# opened painting) brings no pane back: the tool settings' place at the left edge, dark while they
+# stand there, stays as light as the paper. 'c' then turns the brush outline under the pointer
+# into the plain cursor: once that shows, what came before it has been taken. Enter brings the
+# panes back, the tool settings among them, and 'c' the outline.
+settings_light() { convert "$shots/$1.png" -crop 100x400+0+150 -colorspace gray -format '%[fx:mean]' info:; }
+hidden_through() {
+    local name=kostrel-$1 what=$2
+    step "$what with the panes hidden"
+    xdotool key Return
+    shot_until "$name-hidden" 'above "$(settings_light "$name-hidden")" 0.7' || fail "Enter did not hide the tool settings"
+    eval "$3"
+    xdotool mousemove 690 740 mousemove 700 740
+    key_until "$name-plain" c 'above "$(changed "$name-hidden" "$name-plain" 120x120+640+680)" 0.001' ||
+        fail "'c' did not turn the brush outline into the plain cursor"
+    above "$(settings_light "$name-plain")" 0.7 || fail "$what brought the tool settings back while the panes were hidden"
+    xdotool key Return c
+    shot_until "$name-shown" 'above 0.6 "$(settings_light "$name-shown")"' || fail "Enter did not bring the tool settings back"
+}
+hidden_through tools "the keys 2, 5, 0 and 1" 'xdotool key 2 5 0 1'
 # Ctrl with the key that shows '-' zooms out wherever the layout puts it: German's is at the US '/'.
 setxkbmap de
 view_round_trip zoom-out-german ctrl+61 d
@@ -259,18 +281,22 @@ wait_until '[ -s "$private_cups/record/title" ] && [ -s "$private_cups/output.pd
 [ "$(head -c 5 "$private_cups/output.pdf")" = "%PDF-" ] || fail "the queue printed no PDF document"
 cp "$private_cups/output.pdf" "$shots/kostrel-printed.pdf"
 shot kostrel-printed
-# Ctrl+O with the stand-in dialog opens another painting: the title follows it.
+# Ctrl+O with the stand-in dialog opens another painting, with the panes hidden: the title
+# follows it.
 step "Ctrl+O opens other.ptg"
 cp "$work/painting.ptg" "$work/other.ptg"
 echo "$work/other.ptg" >"$work/answer"
 # On a loaded machine the key can race its modifier: it goes again now and then (opening the same
 # painting twice changes nothing).
-for i in $(seq 300); do
-    [ $((i % 100)) -eq 1 ] && xdotool key ctrl+o
-    xdotool search --name "^$product - other\$" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool search --name "^$product - other\$" >/dev/null 2>&1 || fail "Ctrl+O did not open other.ptg"
+open_other() {
+    for i in $(seq 300); do
+        [ $((i % 100)) -eq 1 ] && xdotool key ctrl+o
+        xdotool search --name "^$product - other\$" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool search --name "^$product - other\$" >/dev/null 2>&1 || fail "Ctrl+O did not open other.ptg"
+}
+hidden_through open "the painting opened by Ctrl+O" open_other
 shot kostrel-other
 # An unchanged painting quits at once, by Ctrl+Q as by Alt+F4: the program took the keyboard back
 # from the dialog. The key goes again now and then in case it raced its modifier while the program

@@ -4,7 +4,8 @@
 # the undo or redo arrow takes its step as one on the arrow does; a click on the File title opens
 # its menu, and Save As there writes the painting where the stand-in file dialog says; a click on
 # the zoom display, "250" and Enter zoom the view in and the display shows the new percentage; the
-# About entry of the Help menu opens the about pane, which Escape closes; a click on the bar's
+# File menu shows Ctrl + I beside New from Image...; the About entry of the Help menu opens the
+# about pane, whose facts keep the panel's margin, and which Escape closes; a click on the bar's
 # handle made while the program is stopped, the pointer then on the painting, tucks the bar up;
 # a hand going straight for a lower row of the Edit menu's Settings submenu reaches it.
 # Usage: PROGRAM [SHOT_FOLDER].
@@ -89,6 +90,9 @@ xdotool mousemove 258 16 click 1
 shot_until menubar-file 'above "$(changed menubar-start menubar-file 240x200+232+40)" 0.05' ||
     fail "the File title opened no menu"
 shot_settled menubar-file || fail "the window kept changing as the menu opened"
+# New from Image... (the seventh row) shows its key at the right as Export Image... above it does.
+step "checking the key shown beside New from Image..."
+above "$(lightest menubar-file 60x14+410+177)" 0.45 || fail "the File menu shows no key beside New from Image..."
 echo "$work/menubar.ptg" >"$work/answer"
 entry 300 136 menubar-file menubar-save-as
 wait_until '[ -s "$work/menubar.ptg" ]' || fail "Save As wrote no painting"
@@ -131,6 +135,12 @@ entry 480 160 menubar-help menubar-about-entry
 xdotool mousemove 900 650
 shot_until menubar-about 'above "$(changed menubar-zoomed menubar-about 400x400+560+180)" 0.05' ||
     fail "the About entry showed no pane"
+# The panels stand from x 552 to 972, their borders 12 pixels inside; the title begins 16 pixels
+# inside the left border, and the facts of the second panel, from row 250 to 333, end as far inside
+# the right border at 960: the twelve columns before it show the bare panel.
+step "checking the margin right of the about pane's facts"
+above "$(lightest menubar-about 10x84+932+250)" 0.7 || fail "the about pane shows no facts in its second panel"
+above 0.4 "$(lightest menubar-about 12x84+944+250)" || fail "the about pane's facts reach into the panel's right margin"
 xdotool key Escape
 shot_until menubar-after-about 'above 0.01 "$(changed menubar-zoomed menubar-after-about 1024x768+0+0)"' ||
     fail "Escape left the about pane up"

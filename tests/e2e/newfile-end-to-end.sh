@@ -7,7 +7,8 @@
 # the user's documents, not among the presets, and a second start reads back at that size and
 # colour. The preset panel shows the presets shipped beside the program and one more, and not the
 # named pipe beside them: its second page shows that one alone, with no picture in its empty
-# cells, and none at all once it is deleted.
+# cells, and none at all once it is deleted. After the save and after the deletion the presets'
+# thumbnails are drawn as they were when the pane came.
 # Usage: PROGRAM PRESET_WRITER [SHOT_FOLDER], the preset writer being the build's tool that writes
 # the shipped presets.
 set -euo pipefail
@@ -44,6 +45,19 @@ spread() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:sta
 below() { awk "BEGIN { exit !($1 < $2) }"; }
 # The preset cells' thumbnails, 120 x 82 each, two rows of three, by their top left corners.
 cells="317,213 447,213 577,213 317,321 447,321 577,321"
+# thumbnails SHOT: the cells' thumbnails of a screenshot as raw pixels, $work/SHOT-1.rgb to
+# $work/SHOT-6.rgb in the order of $cells, made by one run of convert.
+thumbnails() {
+    local cell i=0 crops=()
+    for cell in $cells; do
+        i=$((i + 1))
+        crops+=(\( -clone 0 -crop "120x82+${cell/,/+}" +repage -write "rgb:$work/$1-$i.rgb" \))
+    done
+    convert "$shots/$1.png" "${crops[@]}" null:
+}
+# same_thumbnail SHOT CELL SHOT CELL: whether the thumbnail of a cell (1 to 6) on one screenshot is
+# the same picture as that of a cell on another, both taken apart by thumbnails.
+same_thumbnail() { cmp -s "$work/$1-$2.rgb" "$work/$3-$4.rgb"; }
 # The green painting's extent on the middle row and column of a screenshot, between the panes at
 # the window's edges (the tool panes on the left, the swatches on the right, the menu bar at the
 # top and the navigation pane's thumbnail at the bottom), as "width height".
@@ -142,6 +156,18 @@ wait_until '[ -s "$work/program/Presets/Eighth.kcp" ]' || fail "Save Preset... s
 grep -qF -- "--filename=$work/program/Presets/" "$work/zenity.log" ||
     fail "Save Preset... did not start among the presets: $(cat "$work/zenity.log")"
 shot_settled newfile-preset || fail "the window kept changing after the preset was saved"
+# The saved preset takes the place the folder's listing gives it; every other preset on the
+# page shows a thumbnail that one of the cells showed when the pane came.
+step "comparing the thumbnails drawn after Save Preset... with those drawn when the pane came"
+thumbnails newfile-pane
+thumbnails newfile-preset
+kept=0
+for cell in 1 2 3 4 5 6; do
+    for before in 1 2 3 4 5 6; do
+        same_thumbnail newfile-pane "$before" newfile-preset "$cell" && kept=$((kept + 1)) && break
+    done
+done
+[ "$kept" -ge 5 ] || fail "after Save Preset... only $kept thumbnails are drawn as when the pane came, not the five besides the new preset's"
 # The size fields gave up the focus to the floating colour: Enter creates at once.
 step "Enter creates the painting"
 xdotool key Return
@@ -208,6 +234,20 @@ shot_until newfile-deleted '[ "$(pictures newfile-deleted)" = 000000 ]' || true
 shot_settled newfile-deleted || fail "the window kept changing after the deletion"
 [ "$(pictures newfile-deleted)" = 000000 ] ||
     fail "after the deletion the page shows pictures in cells $(pictures newfile-deleted) (1 a picture)"
+# "< Previous" turns back to the first page, whose thumbnails are those the pane came with.
+step "turning back to the first page after the deletion"
+xdotool mousemove 370 441
+sleep 0.2
+xdotool click 1
+xdotool mousemove 1000 740
+shot_until newfile-page-one '[ "$(pictures newfile-page-one)" = 111111 ]' || fail "\"< Previous\" showed no presets"
+shot_settled newfile-page-one || fail "the window kept changing after Previous"
+thumbnails newfile-again
+thumbnails newfile-page-one
+for cell in 1 2 3 4 5 6; do
+    same_thumbnail newfile-again "$cell" newfile-page-one "$cell" ||
+        fail "after Delete Preset the thumbnail of cell $cell is drawn otherwise than when the pane came"
+done
 xdotool key Escape
 
 close_program

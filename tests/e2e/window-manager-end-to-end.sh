@@ -13,7 +13,8 @@
 # paces, each leave a window that settles full screen or framed on the screen, whose window
 # button gives the other. Where the manager moves windows as asked, a framed window it moves at
 # once after the window button, or while the program is stopped, stays where it was moved. Under
-# openbox, its maximise key gives full screen, and a stroke whose
+# openbox, the tool settings pane stands where it stood after the window button's framed window
+# and back, its maximise key gives full screen, and a stroke whose
 # window is minimised before the button goes up ends there, paints nothing once the window is
 # back, and is one undo step; under openbox and i3 a click on the menu bar, or on the save
 # question's Cancel, made while the program was stopped and the manager moved the window or made
@@ -536,7 +537,7 @@ full_screen_setting() {
     settings_open setting-start
     ! full_screen_ticked setting-start || fail "Full Screen is ticked at a fresh start"
     for click in 1 2 3 4; do
-        echo "Full Screen: click $click"
+        step "Full Screen: click $click"
         xdotool click 1
         if [ -z "$ticked" ]; then
             ticked=1
@@ -575,6 +576,14 @@ full_screen_tick() {
     fi
     settings_close "$1-closed"
 }
+# settings_top NAME: the first row of the window's own picture NAME where the column 50 pixels in
+# from the window's left edge turns dark: the top of the tool settings pane.
+settings_top() {
+    local x y
+    read -r x y _ < <(geometry | tr ',x' '  ')
+    convert "$shots/$1.png" -crop "1x400+$((x + 50))+$y" +repage -colorspace gray -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 && $3 < 100 { print $2; exit }'
+}
 source "$here/window-manager-sequences.sh"
 
 # The file dialog answers a file that is no painting; the box saying so is the desktop's dialog
@@ -590,11 +599,23 @@ echo "not a painting" >"$work/readme.ptg"
 start_program "^$product - Untitled\$" "$program"
 splash_gone "^$product\$"
 full_screen start "at the start"
+# Under openbox the tool settings pane, pushed up against the tool picker in the lower framed
+# window, stands where it stood once the window button gives full screen again.
+if [ "$manager" = openbox ]; then
+    step "noting where the tool settings pane stands at the start"
+    window_settled settings-start
+fi
 [ "$manager" = nested ] || stroke_where_pointed start-stroke "at the start"
 window_button
 window button "the window button"
 window_button
 full_screen back "back by the window button"
+if [ "$manager" = openbox ]; then
+    step "the tool settings pane stands where it stood before the framed window"
+    window_settled settings-back
+    [ "$(settings_top settings-back)" = "$(settings_top settings-start)" ] ||
+        fail "the tool settings pane stands at row $(settings_top settings-back) after the framed window, not at row $(settings_top settings-start)"
+fi
 
 if [ "$manager" = nested ]; then
     step "the nested screen grows to 1280x800, then changes to 800x600"

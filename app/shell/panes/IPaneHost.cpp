@@ -1,5 +1,6 @@
 #include "app/shell/panes/IPaneHost.h"
 
+#include "app/shell/panes/CKS2Pane.h"
 #include "toolkit/core/CAppBase.h"
 #include "toolkit/core/CButtonPress.h"
 #include "toolkit/core/CWindowBase.h"
@@ -94,4 +95,22 @@ tResult LoadHostTracingImage()
 {
     IPaneHost* host = GetPaneHost();
     return host ? host->LoadTracingImage() : kResOk;
+}
+
+namespace {
+
+tResult ShowRootOf(CKS2Pane* pane)
+{
+    CWidget* root = pane ? pane->GetRoot() : nullptr;
+    return root ? root->SetVisible(1, 0) : kResOk;
+}
+
+}  // namespace
+
+tResult IPaneHost::RevealPaneRoot(CKS2Pane* pane) { return ShowRootOf(pane); }
+
+tResult RevealHostPaneRoot(CKS2Pane* pane)
+{
+    IPaneHost* host = GetPaneHost();
+    return host ? host->RevealPaneRoot(pane) : ShowRootOf(pane);
 }

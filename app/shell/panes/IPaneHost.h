@@ -65,6 +65,9 @@ public:
     // The roots of the shown panes that took the keys, the latest last, as PaneFocus keeps them;
     // null when the host keeps no such list.
     virtual tCArray<CWidget*>* GetKeyPaneRoots() { return nullptr; }
+    // Shows the root of a pane that has something to show again, unless the host keeps its panes
+    // hidden: then the pane comes back with the others.
+    virtual tResult RevealPaneRoot(CKS2Pane* pane);
 
 protected:
     ~IPaneHost() = default;
@@ -90,6 +93,8 @@ int32_t FindMenuTitleAt(tCPoint point);
 CKS2Pane* FindHostPane(uint32_t rootId);
 CKS2PopupManager* GetHostPopupManager();
 tResult LoadHostTracingImage();
+// The host's reveal of the pane's root; without a host the root is shown.
+tResult RevealHostPaneRoot(CKS2Pane* pane);
 // 22 without a host.
 tResult ShowHostFloatingColour(CWidget* anchor, uint32_t colour, tCCmdTarget* owner);
 tResult HandOffHostColour(tCCmdTarget* owner, tCPoint point, uint32_t reserved, uint32_t colour);

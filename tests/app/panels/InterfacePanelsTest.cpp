@@ -261,6 +261,36 @@ TEST_F(ProgramStartTest, TheToolPanesFollowTheRealController)
     EXPECT_EQ(picker->GetSizeLabel()->GetText().ToAnsi(), "250%");
 }
 
+// While Enter or a slide-out keeps the panes hidden, a tool picked by its key or reset shows no
+// pane: the tool settings come back with the others, also after a tool that had none (the move
+// tool's).
+TEST_F(ProgramStartTest, WhileThePanesAreHiddenAPickedToolShowsNoPane)
+{
+    StartOnBuiltResources();
+    ASSERT_EQ(app->SetUpApplication(tCString(u"")), kResOk);
+    CKS2Pane* settings = Backdrop()->FindPane(kPaneToolSettings);
+    ASSERT_NE(settings, nullptr);
+    const auto key = [&](uint32_t code) {
+        CWidget* takenBy = nullptr;
+        (void)Backdrop()->OnKeyDown(&takenBy, code);
+        return settings->IsShown() != 0;
+    };
+    for (uint32_t first : {'1', 'm'}) {
+        (void)key(first);
+        EXPECT_FALSE(key(13));
+        EXPECT_FALSE(key('2'));
+        ASSERT_EQ(tCCmdTarget::SendToBackbone(kMsgToolReset, 0, 0, 0), kResOk);
+        EXPECT_FALSE(settings->IsShown());
+        EXPECT_TRUE(key(13)) << char(first);
+    }
+    (void)key('m');
+    ASSERT_EQ(Backdrop()->SetPanesShown(0, 0), kResOk);
+    EXPECT_FALSE(key('2'));
+    ASSERT_EQ(Backdrop()->SetPanesShown(1, 0), kResOk);
+    Settle(settings);
+    EXPECT_TRUE(settings->IsShown());
+}
+
 // With too little memory for a painting as large as the backdrop, the start says so as a refused
 // Ctrl+N does. Until a painting is made, every command that works on the painting, from the keys,
 // the menu bar and the navigation pane, says that there is none, in the program's own words: it

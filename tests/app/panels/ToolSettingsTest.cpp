@@ -264,6 +264,34 @@ TEST_F(ToolSettingsTest, AfterAResizeTheCentreKeepsItsFractionOfTheHeight)
     EXPECT_EQ(root->GetRect().top, 0);
 }
 
+TEST_F(ToolSettingsTest, AWindowTooLowForThePaneAndBackLeavesThePaneWhereItStood)
+{
+    Open(true);
+    Pick({{kPropertyPressure, 0}, {kPropertyEdgeMode, 2}, {kPropertyReset, 3}});
+    const int32_t top = root->GetRect().top;
+    const int32_t room = picker->GetRoot()->GetHeight() + root->GetHeight();
+    // Two heights that push the pane up against the picker, then the first height again.
+    int32_t previous[2] = {1000, 700};
+    for (int32_t height : {room + 20, room + 5, 700}) {
+        ASSERT_EQ(backdrop->SetSize(1000, height, 0), kResOk);
+        Echo(pane, kMsgBackdropResized, ToMsgArg(previous));
+        previous[1] = height;
+        if (height < 700) {
+            EXPECT_EQ(root->GetRect().bottom, height - picker->GetRoot()->GetHeight()) << height;
+        }
+    }
+    EXPECT_EQ(root->GetRect().top, top);
+    // A drag in the low window is the place the next height starts from.
+    ASSERT_EQ(backdrop->SetSize(1000, room + 40, 0), kResOk);
+    Echo(pane, kMsgBackdropResized, ToMsgArg(previous));
+    DragHandle(-10, 2);
+    const double centre = (root->GetRect().top + root->GetRect().bottom) / 2.0;
+    previous[1] = room + 40;
+    ASSERT_EQ(backdrop->SetSize(1000, 700, 0), kResOk);
+    Echo(pane, kMsgBackdropResized, ToMsgArg(previous));
+    EXPECT_EQ(root->GetRect().top, int32_t(std::lround(centre / (room + 40) * 700)) - root->GetHeight() / 2);
+}
+
 // The pixel at (x, y) of a 32-bit image.
 uint32_t LockedPixelAt(CImage* image, int32_t x, int32_t y)
 {

@@ -324,6 +324,16 @@ TEST_F(ProxyCanvasTest, CrayonSampleIsCopiedIntoTheTarget)
     for (int32_t y = 0; y < 150; ++y)
         for (int32_t x = 0; x < 110; ++x)
             ASSERT_EQ(nav.Pixels(y)[x], composite.Pixels(y)[x]);
+    // A second sample on the same canvas starts afresh: it is not painted over the first.
+    CImage again;
+    ASSERT_EQ(again.SetSize(110, 150), kResOk);
+    ASSERT_EQ(proxy->DrawCrayonSample({80.0f, 10.0f}, &again, 0xFFC02020u), kResOk);
+    CImNav second(&again);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 110; ++x)
+            differing += second.Pixels(y)[x] != nav.Pixels(y)[x];
+    EXPECT_EQ(differing, 0);
     SetCanvasToolFactory({});
     EXPECT_EQ(proxy->DrawCrayonSample({80.0f, 10.0f}, &target, 0xFFC02020u), kResCreateFailed);
 }

@@ -69,6 +69,10 @@ TEST_F(AboutPaneTest, BuildFramesTheSixPanelsAndFillsTheirTexts)
         EXPECT_EQ(Find(kWgtAboutFactFirst + k)->GetRect().left, width - 10 - widest);
         EXPECT_EQ(Find(kWgtAboutFactMarkFirst + k)->GetRect().left, width - 20 - widest);
     }
+    // The column ends as far in from its panel's right edge as the title begins from the left.
+    CWidget* fact = Find(kWgtAboutFactFirst);
+    EXPECT_EQ(width - (fact->GetParent()->GetRect().left + fact->GetRect().left + widest),
+              Find(kWgtAboutTitleText)->GetRect().left);
     auto* story = dynamic_cast<CTxWidget*>(Find(kWgtAboutStoryText));
     ASSERT_NE(story, nullptr);
     EXPECT_EQ(story->GetWidth(), 380);

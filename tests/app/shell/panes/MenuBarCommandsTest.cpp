@@ -13,6 +13,7 @@
 #include "paint/engine/CanvasMessages.h"
 #include "toolkit/core/CWindowBase.h"
 #include "toolkit/imaging/CImage.h"
+#include "toolkit/text/CTxWidget.h"
 
 namespace {
 
@@ -161,6 +162,17 @@ TEST_F(MenuBarCommandsTest, AToolsEntryPicksItsToolAndTheCurrentToolIsTicked)
     Open(kTxlMenuView);
     EXPECT_TRUE(Ticked(4901));
     EXPECT_FALSE(Ticked(4900));
+    Dismiss();
+}
+
+TEST_F(MenuBarCommandsTest, NewFromImageShowsTheCtrlKeyThatRunsIt)
+{
+    Open(kTxlMenuFile);
+    tCString control;
+    GetApplication()->GetString(control, kStrKeyControl, 0);
+    auto* key = dynamic_cast<CTxWidget*>(Item(kStrMenuNewFromImage)->FindWidgetById(CKS2PopupMenu::kPartShortcut));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetText().ToAnsi(), control.Concat(u" + I").ToAnsi());
     Dismiss();
 }
 
