@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/panels/CColPick.h"
 #include "app/panels/ColourTestSupport.h"
 #include "app/panels/ColourWheel.h"
@@ -104,6 +106,34 @@ TEST_F(ColourPickerTest, EchoesRedrawWithoutRecomputing)
     EXPECT_EQ(Pixel(strip, 0, 0), 0x12345678u);
     EXPECT_EQ(Send(kMsgColourChanged, 0, 0xFF0000FF), kResOk);
     EXPECT_NE(Pixel(strip, 0, 0), 0x12345678u);
+}
+
+TEST_F(ColourPickerTest, AtWhiteAndBlackTheWheelPicksAHueThatTheSameColourFromElsewhereKeeps)
+{
+    Open(0xFFFFFFFF);
+    const std::pair<uint32_t, tCPoint> cases[] = {{0xFFFFFFFFu, {40, 100}}, {0xFF000000u, {100, 40}}};
+    for (const auto& [colour, point] : cases) {
+        ASSERT_EQ(Send(kMsgColourChanged, ToMsgArg(&colours), colour), kResOk);
+        ASSERT_EQ(picker->GetModel().GetHls().saturation, 0.0f);
+        const tCPoint before = MarkerAt();
+        // A drag of the wheel picks hue and saturation; the colour stays what it was.
+        ASSERT_EQ(HoldStill(wheel, point, 1), kResOk);
+        ASSERT_EQ(picker->GetColour(), colour);
+        const CColourModel::tHls picked = picker->GetModel().GetHls();
+        EXPECT_GT(picked.saturation, 0.5f);
+        EXPECT_NE(MarkerAt(), before) << std::hex << colour;
+        // The strip runs through the picked hue: its middle row is no grey.
+        const uint32_t middle = Pixel(strip, 5, strip->GetHeight() / 2) & 0xFFFFFF;
+        EXPECT_EQ(middle, CColourModel::HlsToRgb({picked.hue, 0.5f, picked.saturation}, 0) & 0xFFFFFF);
+        EXPECT_NE(middle >> 16, middle & 0xFF) << std::hex << colour;
+        // The same colour from elsewhere (a tool picked, a pane echoing it) changes nothing.
+        const tCPoint placed = MarkerAt();
+        Pixel(strip, 5, 0) = 0x12345678u;
+        EXPECT_EQ(Send(kMsgColourChanged, ToMsgArg(&colours), colour), kResOk);
+        EXPECT_EQ(picker->GetModel().GetHls(), picked);
+        EXPECT_EQ(MarkerAt(), placed);
+        EXPECT_EQ(Pixel(strip, 5, 0), 0x12345678u);
+    }
 }
 
 TEST_F(ColourPickerTest, RgbModesOnlyMoveTheMarkersAndRecolourTheSwatches)
