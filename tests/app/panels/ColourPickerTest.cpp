@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -279,47 +278,41 @@ TEST_F(ColourPickerTest, TheNoticeStandsClearOfTheWindowsEdgesOnALightBacking)
     colours.tracing = &tracingImage;
     uint32_t on = 1;
     ASSERT_EQ(Send(kMsgTraceColourPick, 0, ToMsgArg(&on)), kResOk);
-    CWidget* notice = root->FindWidgetById(CColPick::kNotice);
-    auto* text = dynamic_cast<CMaskWidget*>(notice->GetChild(0));
+    auto* text = dynamic_cast<CMaskWidget*>(root->FindWidgetById(CColPick::kNotice)->GetChild(0));
     ASSERT_NE(text, nullptr);
-    // The screen with the text and without it.
-    tCRect pane = root->GetRect();
-    auto render = [&](uint32_t shown, std::vector<uint32_t>* pixels) {
-        ASSERT_EQ(text->SetVisible(shown, 0), kResOk);
-        ASSERT_EQ(backdrop->RenderRect(&pane), kResOk);
-        for (int32_t y = 0; y < text->GetHeight(); ++y)
-            for (int32_t x = 0; x < text->GetWidth(); ++x) {
-                tCPoint at{x, y};
-                text->LocalToRootPoint(&at);
-                pixels->push_back(backdrop->GetPixelAt(at));
-            }
-    };
-    std::vector<uint32_t> with;
-    std::vector<uint32_t> without;
-    render(1, &with);
-    render(0, &without);
-    const auto grey = [](uint32_t p) { return int32_t(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; };
+    // The strokes of the text, on the screen.
+    std::vector<tCPoint> strokes;
     CImNav8 mask(text->GetImage());
-    int32_t inked = 0;
-    int32_t dark = 0;
-    tCPoint farthest{0, 0};
     for (int32_t y = 0; y < mask.GetHeight(); ++y)
-        for (int32_t x = 0; x < mask.GetWidth(); ++x) {
-            if (mask.Bytes(y)[x] < 200)
-                continue;
-            ++inked;
-            tCPoint at{x, y};
-            text->LocalToRootPoint(&at);
-            farthest = {std::max(farthest.x, at.x), std::max(farthest.y, at.y)};
-            const size_t i = size_t(y) * size_t(mask.GetWidth()) + size_t(x);
-            dark += grey(without[i]) - grey(with[i]) >= 120 ? 1 : 0;
+        for (int32_t x = 0; x < mask.GetWidth(); ++x)
+            if (mask.Bytes(y)[x] >= 200) {
+                strokes.push_back({x, y});
+                text->LocalToRootPoint(&strokes.back());
+            }
+    ASSERT_GT(strokes.size(), 300u);
+    // They keep 16 pixels from the window's right and bottom edges, and stand out dark from what
+    // lies under them.
+    tCRect pane = root->GetRect();
+    auto greys = [&](uint32_t shown) {
+        EXPECT_EQ(text->SetVisible(shown, 0), kResOk);
+        EXPECT_EQ(backdrop->RenderRect(&pane), kResOk);
+        std::vector<int32_t> made;
+        for (tCPoint at : strokes) {
+            const uint32_t p = backdrop->GetPixelAt(at);
+            made.push_back(int32_t(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
         }
-    EXPECT_GT(inked, 300);
-    // The text's strokes keep 16 pixels from the window's right and bottom edges and stand out
-    // dark from what lies under them.
-    EXPECT_LE(farthest.x, backdrop->GetWidth() - 16);
-    EXPECT_LE(farthest.y, backdrop->GetHeight() - 16);
-    EXPECT_EQ(dark, inked);
+        return made;
+    };
+    const std::vector<int32_t> with = greys(1);
+    const std::vector<int32_t> without = greys(0);
+    size_t nearEdge = 0;
+    size_t dark = 0;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        nearEdge += strokes[i].x > backdrop->GetWidth() - 16 || strokes[i].y > backdrop->GetHeight() - 16 ? 1 : 0;
+        dark += without[i] - with[i] >= 120 ? 1 : 0;
+    }
+    EXPECT_EQ(nearEdge, 0u);
+    EXPECT_EQ(dark, strokes.size());
 }
 
 TEST_F(ColourPickerTest, SidesShowTheWheelOrTheCornerSwatch)

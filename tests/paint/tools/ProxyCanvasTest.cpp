@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        tCCmdTarget::SetBackboneTarget(nullptr);
         proxy.reset();
         root.reset();
         replay.reset();
@@ -395,7 +396,6 @@ TEST_F(ProxyCanvasTest, SampleStrokesPaintInTheirOwnColourAndTellNobodyButTheToo
     EXPECT_EQ(replay->GetPaintColour(), 0xFFFFFFFCu);
     EXPECT_EQ(replay->GetPaintValue(), 0.75f);
     EXPECT_EQ(controller.colourMessages, 0);
-    tCCmdTarget::SetBackboneTarget(nullptr);
 }
 
 TEST_F(ProxyCanvasTest, AnUpdatedRectIsRedrawnWithTheCellRightAndBelowIt)
