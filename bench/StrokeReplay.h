@@ -110,6 +110,11 @@ public:
     // IShellServices.
     uint32_t GetPaintColour() override { return m_options.paintColour; }
     float GetPaintValue() override { return m_options.paintValue; }
+    void SetPaintColour(uint32_t colour, float value) override
+    {
+        m_options.paintColour = colour;
+        m_options.paintValue = value;
+    }
     void SetPenPressure(float) override {}
     void RedrawToolCursor(CWidget*, const CPenSample&, uint32_t) override {}
 

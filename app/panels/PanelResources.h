@@ -242,7 +242,7 @@ inline constexpr tResourceUse kPanelResources[] = {
     {CImWidget::kType, kWgtColourStrip},
     {CCoWidget::kType, kWgtColourSwatch1},
     {CCoWidget::kType, kWgtColourSwatch2},
-    {kWidgetTypePlain, kWgtColourNotice},
+    {CImWidget::kType, kWgtColourNotice},
     {CTextList::kType, kMenuColourModes},
     {kStringTableText, kMenuColourModes},
     {kWidgetTypePlain, kWgtFloatingColour},

@@ -119,6 +119,7 @@ public:
     // hands over with SetCursorManager; without one there is no brush outline.
     void RedrawToolCursor(CWidget* view, const CPenSample& sample, uint32_t wholeCursor) override;
     void SetPenPressure(float pressure) override;
+    void SetPaintColour(uint32_t colour, float value) override { SetColour(colour, value); }
     void UpdateCursor(CWidget* view) override;
     void DrawToolOverlay(CWidget* view, CImage* target, const tCRect& clip) override;
     // Not owned; null to let it go.

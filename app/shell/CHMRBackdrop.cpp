@@ -268,6 +268,12 @@ float CHMRBackdrop::GetPaintValue()
     return controller ? controller->GetPaintValue() : 0.0f;
 }
 
+void CHMRBackdrop::SetPaintColour(uint32_t colour, float value)
+{
+    if (CHMRBackbone* controller = CHMRBackbone::Current())
+        controller->SetColour(colour, value);
+}
+
 void CHMRBackdrop::SetPenPressure(float pressure)
 {
     if (CHMRBackbone* controller = CHMRBackbone::Current())

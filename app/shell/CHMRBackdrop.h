@@ -125,6 +125,7 @@ public:
     // IShellServices: the controller's half and the cursor's half.
     uint32_t GetPaintColour() override;
     float GetPaintValue() override;
+    void SetPaintColour(uint32_t colour, float value) override;
     void SetPenPressure(float pressure) override;
     void RedrawToolCursor(CWidget* view, const CPenSample& sample, uint32_t wholeCursor) override;
     void UpdateCursor(CWidget* view) override;

@@ -50,29 +50,35 @@ constexpr StrokePoint kContinuePoints[] = {{3, 1.0f},   {7, 1.0f},   {15, 1.0f},
 constexpr int32_t kStraightPoints = 4;
 constexpr int32_t kEndK = 102;
 
-// Puts the controller's colour back (through the same message that changed it) when it ends.
+// Gives the controller the sample's colour and value while it lives and the user's back when it
+// ends, telling the sample's tool each time. The colour panes hear nothing of it: they would take
+// the sample's colour and the user's again as new colours and lose the hue the user picked.
 class CColourRestore {
 public:
-    CColourRestore(CCanvas& canvas, IShellServices* services, uint32_t colour, ICanvasTool& tool)
-        : m_canvas(canvas), m_tool(tool)
+    CColourRestore(IShellServices* services, uint32_t colour, float value, ICanvasTool& tool)
+        : m_services(services), m_tool(tool)
     {
-        if (services)
-            m_saved = services->GetPaintColour();
-        (void)tCCmdTarget::SendToBackbone(kMsgCanvasColourPicked, ToMsgArg(&m_canvas), tMsgArg(colour), 0);
+        if (m_services) {
+            m_savedColour = m_services->GetPaintColour();
+            m_savedValue = m_services->GetPaintValue();
+            m_services->SetPaintColour(colour, value);
+        }
         m_tool.ColourChanged();
     }
     ~CColourRestore()
     {
-        (void)tCCmdTarget::SendToBackbone(kMsgCanvasColourPicked, ToMsgArg(&m_canvas), tMsgArg(m_saved), 0);
+        if (m_services)
+            m_services->SetPaintColour(m_savedColour, m_savedValue);
         m_tool.ColourChanged();
     }
     CColourRestore(const CColourRestore&) = delete;
     CColourRestore& operator=(const CColourRestore&) = delete;
 
 private:
-    CCanvas& m_canvas;
+    IShellServices* m_services;
     ICanvasTool& m_tool;
-    uint32_t m_saved = kPencilColour;
+    uint32_t m_savedColour = 0;
+    float m_savedValue = 0.0f;
 };
 
 // The sample stroke's pressure before its share at each point, from the tool's common property.
@@ -266,7 +272,7 @@ tResult CProxyCanvas::DrawSampleStroke()
         tool->SetCleanBrush(1);
         tool->SetStrokeCount(0);
         {
-            CColourRestore colour(*this, GetShellServices(), id == kProxyPencilId ? kPencilColour : kSampleColour, *tool);
+            CColourRestore colour(GetShellServices(), id == kProxyPencilId ? kPencilColour : kSampleColour, 0.0f, *tool);
             const bool knife = id == kPaletteKnifeId;
             result = PaintSampleStroke(*tool, knife ? tCFPoint{40, 0} : tCFPoint{68, 25},
                                        knife ? tCFPoint{30, 120} : tCFPoint{10, 120}, base, knife);
@@ -293,8 +299,9 @@ tResult CProxyCanvas::DrawCrayonSample(tCFPoint start, CImage* target, uint32_t 
     // Each sample starts from a blank layer: one canvas draws many thumbnails in turn, and a
     // stroke painted over the earlier ones would come out the heavier the later it is drawn.
     tResult result = FillStartingContent(kCrayonId);
+    IShellServices* services = GetShellServices();
     if (result == kResOk) {
-        CColourRestore restore(*this, GetShellServices(), colour, *crayon);
+        CColourRestore restore(services, colour, services ? services->GetPaintValue() : 0.0f, *crayon);
         result = PaintSampleStroke(*crayon, start, {start.x - 58.0f, float(GetHeight() + 50)},
                                    SampleBase(crayon->GetCommonProperty()), false);
     }

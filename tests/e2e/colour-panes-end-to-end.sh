@@ -4,9 +4,11 @@
 # A click on the wheel colours both swatches with the colour the picker's formulas give for that
 # point, and the next stroke is painted in it; the mode button's menu switches the wheel to red
 # and green, and the shine checkbox shows its mark. The sampler picks the stroke's colour under the
-# pointer. A painting whose colour list holds 262,144 colours opens with the pane showing the
-# first of them across the window, its handle inside the window; the handle slides the pane aside,
-# and Ctrl+S after a stroke saves every colour in order. Usage: PROGRAM [SHOT_FOLDER].
+# pointer. With the paper's white taken and a hue picked on the wheel, choosing the oil brush
+# leaves the picker as it was and a drag of the strip gives a shade of that hue. A painting whose
+# colour list holds 262,144 colours opens with the pane showing the first of them across the
+# window, its handle inside the window; the handle slides the pane aside, and Ctrl+S after a
+# stroke saves every colour in order. Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -111,6 +113,55 @@ xdotool mouseup 1
 shot_until colour-sampled 'near "$(pixel colour-sampled "$swatch_x" "$swatch_y")" "$want"' || true
 got=$(pixel colour-sampled "$swatch_x" "$swatch_y")
 near "$got" "$want" || fail "the sampler picked $got, not the stroke's $want"
+
+# The sampler takes the paper's white at a point whose neighbours are white too; a click on the
+# wheel at its pixel (53, 53) then picks the hue 0.5, and the strip runs from white through cyan
+# to black while the colour stays white.
+step "the sampler takes the paper's white"
+read -r white_x white_y < <(convert "$shots/colour-sampled.png" -crop 300x150+300+380 +repage -fill black \
+    +opaque white -morphology Erode Square:1 -depth 8 txt:- | awk -F'[,:]' '/#FFFFFF/ { print $1 + 300, $2 + 380; exit }')
+[ -n "$white_x" ] || fail "the paper shows no white to sample"
+xdotool mousemove "$white_x" "$white_y"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove 400 200
+shot_until colour-white '[ "$(pixel colour-white "$swatch_x" "$swatch_y")" = "255 255 255" ]' ||
+    fail "the sampler took $(pixel colour-white "$swatch_x" "$swatch_y") from the paper's white"
+step "a click on the wheel picks a hue for the white"
+strip_x=$((left + 31))
+strip_middle=$((top + 64 + 65))
+# cyan R G B: green and blue stand well above red.
+cyan() { read -r red green blue <<<"$1"; [ "$green" -gt $((red + 60)) ] && [ "$blue" -gt $((red + 60)) ]; }
+xdotool mousemove $((wheel_x + 53)) $((wheel_y + 53)) click 1
+xdotool mousemove 400 200
+shot_until colour-hue 'cyan "$(pixel colour-hue "$strip_x" "$strip_middle")"' ||
+    fail "the strip shows $(pixel colour-hue "$strip_x" "$strip_middle") in its middle, not the hue picked"
+shot_settled colour-hue || fail "the window kept changing after the click on the wheel"
+[ "$(pixel colour-hue "$swatch_x" "$swatch_y")" = "255 255 255" ] ||
+    fail "the hue changed the colour to $(pixel colour-hue "$swatch_x" "$swatch_y")"
+# The oil brush (key 1): the tool picker's preview shows its stroke. Choosing a tool leaves the
+# colour as it is, so the picker keeps its wheel marker and strip.
+step "the oil brush leaves the picker as it was"
+xdotool key 1
+shot_until colour-oil '[ "$(changed colour-hue colour-oil 84x160+11+596)" != 0 ]' ||
+    fail "the key 1 did not change the tool picker's preview"
+shot_settled colour-oil || fail "the window kept changing after the oil brush was picked"
+picker_area="$((width - left))x$((height - top))+$left+$top"
+[ "$(changed colour-hue colour-oil "$picker_area")" = 0 ] ||
+    fail "picking the oil brush changed the colour picker (difference $(changed colour-hue colour-oil "$picker_area"))"
+# A drag down the strip from its middle darkens the picked hue: a shade of cyan, not a grey.
+step "a drag of the strip gives a shade of the hue"
+xdotool mousemove "$strip_x" "$strip_middle" mousedown 1
+for y in $(seq "$strip_middle" 4 $((strip_middle + 20))); do
+    xdotool mousemove "$strip_x" "$y"
+    sleep 0.02
+done
+xdotool mouseup 1
+xdotool mousemove 400 200
+shot_until colour-shade 'cyan "$(pixel colour-shade "$swatch_x" "$swatch_y")"' ||
+    fail "the strip gave $(pixel colour-shade "$swatch_x" "$swatch_y"), not a shade of the hue picked"
 
 # The mode button's menu opens to the left and up; its fourth entry is red and green.
 step "the mode button's menu, red and green"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The canvas navigation pane and the tracing controls as a user meets them, on a virtual display:
 # a stroke shows in the navigation thumbnail; the zoom button lights and a drag on the painting
-# zooms; the tracing button loads the image a stand-in file dialog answers, and then opens the
+# zooms; the tracing button loads the image a stand-in file dialog answers (the colour picker then
+# shows its notice, dark text on a light band clear of the window's corner), and then opens the
 # tracing controls with the navigation pane gone; the placement menu's "Tile" and a drag on the
 # painting move the tiled image; Esc closes the controls and the pane comes back. A painting saved
 # before the image was loaded opens without it: the colour picker shows its wheel again and 't'
@@ -104,6 +105,23 @@ wait_until '[ -s "$work/zenity.log" ]' || fail "the tracing button asked for no 
 shot_until nav-traced 'traced=$(changed nav-zoomed nav-traced 1024x600+0+0); above "$traced" 0.01' ||
     fail "the tracing image did not show (difference $traced)"
 shot_settled nav-traced || fail "the window kept changing after the tracing image"
+
+# Colours now come from the tracing image: the colour picker (its root 200 x 200 at (827, 571))
+# shows its notice instead of the wheel, dark text on a light band, and the pane's last 13 rows
+# and columns, along the window's bottom and right edges, keep the pane's colour alone.
+step "the colour picker's notice stands clear of the window's corner, dark on light"
+edges_clear() {
+    [ "$(convert "$shots/$1.png" \( -clone 0 -crop 153x13+871+755 +repage \) \( -clone 0 -crop 13x133+1011+635 \
+        +repage -rotate 90 \) -delete 0 +append -unique-colors -depth 8 txt:- | tail -n +2 | awk '{ print $3 }')" = "#404064" ]
+}
+notice_contrast() {
+    read -r darkest lightest < <(convert "$shots/$1.png" -crop 40x40+921+665 -colorspace gray \
+        -format "%[fx:int(255*minima)] %[fx:int(255*maxima)]\n" info:)
+    [ "$darkest" -le 80 ] && [ "$lightest" -ge 200 ]
+}
+shot_until nav-notice 'notice_contrast nav-notice && edges_clear nav-notice' || true
+notice_contrast nav-notice || fail "the notice is not dark text on a light band (darkest $darkest, lightest $lightest)"
+edges_clear nav-notice || fail "the notice runs into the window's bottom-right corner"
 
 # Now the button opens the tracing controls, and the navigation pane goes.
 step "the tracing button opens the tracing controls"

@@ -3,7 +3,8 @@
 # them over a blurred screen; a right press on a canvas preset of the presets folder beside the
 # program opens the preset's menu; a click on the preset, a grain from the grain picker and Apply
 # give the layer that preset's warm paper, which then covers the painting and the navigation
-# pane's thumbnail. Usage: PROGRAM [SHOT_FOLDER].
+# pane's thumbnail; on the way, the colour button opens the floating colour with its panel behind
+# its colour areas. Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -84,6 +85,24 @@ click 426 519
 shot_changed controls-picker controls-preset
 click 736 580
 shot_changed controls-grain controls-picker
+# The colour button's click leaves the floating colour open, centred on the button: its root of
+# 236 x 220 at (232, 409). The panel lies behind its spectrum, its greys and its chips, over the
+# colour button and the blurred screen alike; Escape closes it and keeps the preset's colour.
+step "the paper colour's floating colour has its panel behind the colour areas"
+click 350 519
+xdotool mousemove 900 60
+backed() {
+    local at
+    for at in "332 495" "273 528" "299 528" "246 460"; do
+        [ "$(pixel "$1" $at)" = 404064 ] || return 1
+    done
+}
+shot_until controls-floating 'backed controls-floating' ||
+    fail "the floating colour shows no panel between its colour areas: $(for at in "332 495" "273 528" "299 528" "246 460"; do pixel controls-floating $at; done | tr '\n' ' ')"
+xdotool key Escape
+shot_until controls-floating-closed '[ "$(changed controls-grain controls-floating-closed 236x220+232+409)" = 0 ]' ||
+    fail "Escape did not close the floating colour"
+step "Apply gives the layer the preset's paper"
 click 622 639
 xdotool mousemove 900 60
 shot_until controls-applied 'warm controls-applied' || true

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/panels/CColPick.h"
 #include "app/panels/ColourTestSupport.h"
 #include "app/panels/ColourWheel.h"
@@ -104,6 +107,34 @@ TEST_F(ColourPickerTest, EchoesRedrawWithoutRecomputing)
     EXPECT_EQ(Pixel(strip, 0, 0), 0x12345678u);
     EXPECT_EQ(Send(kMsgColourChanged, 0, 0xFF0000FF), kResOk);
     EXPECT_NE(Pixel(strip, 0, 0), 0x12345678u);
+}
+
+TEST_F(ColourPickerTest, AtWhiteAndBlackTheWheelPicksAHueThatTheSameColourFromElsewhereKeeps)
+{
+    Open(0xFFFFFFFF);
+    const std::pair<uint32_t, tCPoint> cases[] = {{0xFFFFFFFFu, {40, 100}}, {0xFF000000u, {100, 40}}};
+    for (const auto& [colour, point] : cases) {
+        ASSERT_EQ(Send(kMsgColourChanged, ToMsgArg(&colours), colour), kResOk);
+        ASSERT_EQ(picker->GetModel().GetHls().saturation, 0.0f);
+        const tCPoint before = MarkerAt();
+        // A drag of the wheel picks hue and saturation; the colour stays what it was.
+        ASSERT_EQ(HoldStill(wheel, point, 1), kResOk);
+        ASSERT_EQ(picker->GetColour(), colour);
+        const CColourModel::tHls picked = picker->GetModel().GetHls();
+        EXPECT_GT(picked.saturation, 0.5f);
+        EXPECT_NE(MarkerAt(), before) << std::hex << colour;
+        // The strip runs through the picked hue: its middle row is no grey.
+        const uint32_t middle = Pixel(strip, 5, strip->GetHeight() / 2) & 0xFFFFFF;
+        EXPECT_EQ(middle, CColourModel::HlsToRgb({picked.hue, 0.5f, picked.saturation}, 0) & 0xFFFFFF);
+        EXPECT_NE(middle >> 16, middle & 0xFF) << std::hex << colour;
+        // The same colour from elsewhere (a tool picked, a pane echoing it) changes nothing.
+        const tCPoint placed = MarkerAt();
+        Pixel(strip, 5, 0) = 0x12345678u;
+        EXPECT_EQ(Send(kMsgColourChanged, ToMsgArg(&colours), colour), kResOk);
+        EXPECT_EQ(picker->GetModel().GetHls(), picked);
+        EXPECT_EQ(MarkerAt(), placed);
+        EXPECT_EQ(Pixel(strip, 5, 0), 0x12345678u);
+    }
 }
 
 TEST_F(ColourPickerTest, RgbModesOnlyMoveTheMarkersAndRecolourTheSwatches)
@@ -239,6 +270,49 @@ TEST_F(ColourPickerTest, TheTracingStateNeedsATracingImage)
     EXPECT_EQ(ClickOn(notice), kResOk);
     ASSERT_FALSE(colours.switches.empty());
     EXPECT_EQ(colours.switches.back(), 0u);
+}
+
+TEST_F(ColourPickerTest, TheNoticeStandsClearOfTheWindowsEdgesOnALightBacking)
+{
+    Open();
+    colours.tracing = &tracingImage;
+    uint32_t on = 1;
+    ASSERT_EQ(Send(kMsgTraceColourPick, 0, ToMsgArg(&on)), kResOk);
+    auto* text = dynamic_cast<CMaskWidget*>(root->FindWidgetById(CColPick::kNotice)->GetChild(0));
+    ASSERT_NE(text, nullptr);
+    // The strokes of the text, on the screen.
+    std::vector<tCPoint> strokes;
+    CImNav8 mask(text->GetImage());
+    for (int32_t y = 0; y < mask.GetHeight(); ++y)
+        for (int32_t x = 0; x < mask.GetWidth(); ++x)
+            if (mask.Bytes(y)[x] >= 200) {
+                strokes.push_back({x, y});
+                text->LocalToRootPoint(&strokes.back());
+            }
+    ASSERT_GT(strokes.size(), 300u);
+    // They keep 16 pixels from the window's right and bottom edges, and stand out dark from what
+    // lies under them.
+    tCRect pane = root->GetRect();
+    auto greys = [&](uint32_t shown) {
+        EXPECT_EQ(text->SetVisible(shown, 0), kResOk);
+        EXPECT_EQ(backdrop->RenderRect(&pane), kResOk);
+        std::vector<int32_t> made;
+        for (tCPoint at : strokes) {
+            const uint32_t p = backdrop->GetPixelAt(at);
+            made.push_back(int32_t(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+        }
+        return made;
+    };
+    const std::vector<int32_t> with = greys(1);
+    const std::vector<int32_t> without = greys(0);
+    size_t nearEdge = 0;
+    size_t dark = 0;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        nearEdge += strokes[i].x > backdrop->GetWidth() - 16 || strokes[i].y > backdrop->GetHeight() - 16 ? 1 : 0;
+        dark += without[i] - with[i] >= 120 ? 1 : 0;
+    }
+    EXPECT_EQ(nearEdge, 0u);
+    EXPECT_EQ(dark, strokes.size());
 }
 
 TEST_F(ColourPickerTest, SidesShowTheWheelOrTheCornerSwatch)

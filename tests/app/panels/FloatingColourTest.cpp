@@ -122,6 +122,20 @@ TEST_F(FloatingColourTest, DraggingAcrossAreasSendsTheirPixelsAndTheStartElsewhe
     EXPECT_EQ(pane->GetCurrentColour(), sent[3]);
 }
 
+TEST_F(FloatingColourTest, ThePanelLiesBehindTheColourAreas)
+{
+    Open();
+    ShowWith(0xFF445566);
+    RunFor(400);
+    tCRect all = root->GetRect();
+    ASSERT_EQ(backdrop->RenderRect(&all), kResOk);
+    // Between the spectrum and the greys, between the chips and right of them: the panel's face.
+    for (tCPoint at : {tCPoint{100, 85}, tCPoint{41, 118}, tCPoint{67, 118}, tCPoint{150, 118}, tCPoint{14, 50}}) {
+        root->LocalToRootPoint(&at);
+        EXPECT_EQ(backdrop->GetPixelAt(at), 0xFF404064u) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(FloatingColourTest, KeysAcceptOrCancelInEitherCase)
 {
     Open();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/StrokeReplay.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        tCCmdTarget::SetBackboneTarget(nullptr);
         proxy.reset();
         root.reset();
         replay.reset();
@@ -353,6 +355,57 @@ TEST_F(ProxyCanvasTest, TheCrayonSampleTakesTheSampleStrokesPressures)
     EXPECT_NEAR(crayon.samples[0].pressure, 0.95f, 1e-6f);
     EXPECT_NEAR(crayon.samples[5].pressure, 0.95f * 0.8f, 1e-6f);
     EXPECT_NEAR(crayon.samples[10].pressure, 0.95f * 0.1f, 1e-6f);
+}
+
+// A tool that notes the controller's colour and value each time it is told the colour changed.
+class ColourNotingTool : public RecordingCanvasTool {
+public:
+    ColourNotingTool(uint32_t id, IShellServices& services) : RecordingCanvasTool(id), m_services(services) {}
+    void ColourChanged() override { told.emplace_back(m_services.GetPaintColour(), m_services.GetPaintValue()); }
+    std::vector<std::pair<uint32_t, float>> told;
+
+private:
+    IShellServices& m_services;
+};
+
+// Counts the colour messages that reach the controller, and through it the colour panes.
+class ColourMessageCounter : public tCCmdTarget {
+public:
+    tResult OnMessage(uint32_t message, tMsgArg, tMsgArg, tMsgArg, uint32_t) override
+    {
+        colourMessages += message == kMsgCanvasColourPicked ? 1 : 0;
+        return kResOk;
+    }
+    int colourMessages = 0;
+};
+
+TEST_F(ProxyCanvasTest, SampleStrokesPaintInTheirOwnColourAndTellNobodyButTheTool)
+{
+    MakePainting(4900);
+    replay->SetPaintColour(0xFFFFFFFCu, 0.75f);
+    ColourMessageCounter controller;
+    tCCmdTarget::SetBackboneTarget(&controller);
+    ColourNotingTool brush(4900, *replay);
+    proxy->SetCurrentTool(&brush);
+    ASSERT_EQ(proxy->DrawSampleStroke(), kResOk);
+    const std::vector<std::pair<uint32_t, float>> back{{0xFF6070A0u, 0.0f}, {0xFFFFFFFCu, 0.75f}};
+    EXPECT_EQ(brush.told, back);
+    ColourNotingTool pencil(4901, *replay);
+    proxy->SetCurrentTool(&pencil);
+    ASSERT_EQ(proxy->DrawSampleStroke(), kResOk);
+    EXPECT_EQ(pencil.told.front(), (std::pair<uint32_t, float>{0xFF000000u, 0.0f}));
+    // The crayon sample keeps the value.
+    static ColourNotingTool* crayon = nullptr;
+    ColourNotingTool made(4902, *replay);
+    crayon = &made;
+    SetCanvasToolFactory({[](uint32_t, IShellServices*) -> ICanvasTool* { return crayon; }, [](ICanvasTool*) {}});
+    CImage target;
+    ASSERT_EQ(target.SetSize(110, 150), kResOk);
+    ASSERT_EQ(proxy->DrawCrayonSample({80.0f, 10.0f}, &target, 0xFFC02020u), kResOk);
+    EXPECT_EQ(made.told, (std::vector<std::pair<uint32_t, float>>{{0xFFC02020u, 0.75f}, {0xFFFFFFFCu, 0.75f}}));
+    EXPECT_EQ(replay->GetPaintColour(), 0xFFFFFFFCu);
+    EXPECT_EQ(replay->GetPaintValue(), 0.75f);
+    EXPECT_EQ(controller.colourMessages, 0);
 }
 
 TEST_F(ProxyCanvasTest, AnUpdatedRectIsRedrawnWithTheCellRightAndBelowIt)
