@@ -60,6 +60,8 @@ public:
     bool IsPenEraser() override { return false; }
     bool IsSecondaryButtonDown() override { return false; }
     bool IsAltDown() override { return false; }
+    // The samples place the outline.
+    bool GetPointer(tCPoint*) override { return false; }
     void TrackBackdropCursor() override {}
     bool IsBackdropCursorShown() override { return false; }
     void HideBackdropCursor() override {}

@@ -6,6 +6,7 @@
 #include "toolkit/core/CAppBase.h"
 #include "toolkit/core/CTabletInput.h"
 #include "toolkit/core/CWindowBase.h"
+#include "toolkit/core/IRootWidget.h"
 #include "toolkit/widgets/CBackdrop.h"
 
 bool CAppCursorHost::HasMainRoot()
@@ -33,6 +34,18 @@ bool CAppCursorHost::IsAltDown()
 {
     CAppBase* application = GetApplication();
     return application && application->IsKeyDown(w32::VK_MENU);
+}
+
+bool CAppCursorHost::GetPointer(tCPoint* at)
+{
+    CAppBase* application = GetApplication();
+    CWindowBase* window = GetMainWindow();
+    IRootWidget* root = window ? window->GetRootWidget() : nullptr;
+    if (!application || !root)
+        return false;
+    *at = application->GetCursorPosition();
+    root->ScreenToLocalPoint(at);
+    return true;
 }
 
 void CAppCursorHost::TrackBackdropCursor()

@@ -12,6 +12,7 @@ public:
     bool IsPenEraser() override;
     bool IsSecondaryButtonDown() override;
     bool IsAltDown() override;
+    bool GetPointer(tCPoint* at) override;
 
     void TrackBackdropCursor() override;
     bool IsBackdropCursorShown() override;

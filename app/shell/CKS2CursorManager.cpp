@@ -199,6 +199,20 @@ CToolBase* CKS2CursorManager::OutlineTool() const
     return dynamic_cast<CToolBase*>(tool);
 }
 
+// Between strokes the tool's sample is where the pointer last moved over the painting, in the
+// painting's cells. A view zoomed, turned, mirrored or moved since, or a pane gone from under the
+// pointer, has carried that point away from the pointer, which has not moved: the outline stands
+// at the pointer itself, where a click paints. A stroke's own sample goes through the view.
+tCFPoint CKS2CursorManager::OutlinePlace(const CPenSample& sample, bool stroke)
+{
+    tCPoint pointer;
+    if (!stroke && m_host->GetPointer(&pointer))
+        return {float(pointer.x), float(pointer.y)};
+    tCFPoint at{sample.x, sample.y};
+    m_canvas->CanvasToView(&at);
+    return at;
+}
+
 bool CKS2CursorManager::MakeRecord(CToolBase* tool, const CPenSample* given, bool pen, OutlineRecord* record)
 {
     const CPenSample sample = given ? *given : tool->GetPenSample();
@@ -222,8 +236,7 @@ bool CKS2CursorManager::MakeRecord(CToolBase* tool, const CPenSample* given, boo
     }
     const float zoom = m_canvas->GetZoom();
     const float radius = width * zoom * 0.5f;
-    tCFPoint at{sample.x, sample.y};
-    m_canvas->CanvasToView(&at);
+    const tCFPoint at = OutlinePlace(sample, given != nullptr || pen);
     tCPoint origin;
     m_canvas->GetView()->LocalToRootPoint(&origin);
     record->x = at.x - float(origin.x);

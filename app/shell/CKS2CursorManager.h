@@ -9,6 +9,7 @@
 #include "app/shell/ICursorHost.h"
 #include "app/shell/ShellResources.h"
 #include "toolkit/core/tCCmdTarget.h"
+#include "toolkit/core/tCFPoint.h"
 #include "toolkit/core/tCRect.h"
 
 class CCanvas;
@@ -79,8 +80,9 @@ public:
     uint32_t GetOverlayDrawn() const { return m_overlayDrawn; }
 
     // The cursor for the widget under the pointer (null: none, the system cursor comes back).
-    // `sample` is a stroke's sample in canvas cells, or null for the tool's latest; `present`
-    // shows a changed outline at once.
+    // `sample` is a stroke's sample in canvas cells, or null: the outline then stands at the
+    // pointer, or during a stroke at the tool's latest sample; `present` shows a changed
+    // outline at once.
     void UpdateCursor(CWidget* widget, const CPenSample* sample, uint32_t present);
     // Works out the outline and invalidates where it was and where it goes; 2 when no outline
     // can be drawn (no canvas, view or tool, the simple cursor, or a radius under 8 pixels).
@@ -92,6 +94,9 @@ private:
     // The cursor the painting view wants now.
     int32_t ViewCursor();
     CToolBase* OutlineTool() const;
+    // Where the outline goes, in the main window's root coordinates: at the pointer between
+    // strokes, else at `sample` (canvas cells).
+    tCFPoint OutlinePlace(const CPenSample& sample, bool stroke);
     // The new outline record from the tool and the sample; false when the tool has none.
     bool MakeRecord(CToolBase* tool, const CPenSample* sample, bool pen, OutlineRecord* record);
     // Invalidates the outline of `record`; `oldPass` for the pass over the previous outline,

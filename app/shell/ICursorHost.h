@@ -19,6 +19,8 @@ public:
     virtual bool IsPenEraser() = 0;
     virtual bool IsSecondaryButtonDown() = 0;
     virtual bool IsAltDown() = 0;
+    // Where the pointer is now, in the main window's root coordinates; false without a root.
+    virtual bool GetPointer(tCPoint* at) = 0;
 
     // The application's cursor calls.
     virtual void TrackBackdropCursor() = 0;

@@ -341,6 +341,14 @@ TEST_F(AppTest, TheHeartbeatAsksForTheCursorUnderThePointer)
     ASSERT_EQ(Backdrop()->OnHeartbeat(), kResOk);
     EXPECT_NEAR(Backdrop()->GetCursorManager().GetRecord().x, 200.0f, 0.01f);
     EXPECT_NEAR(Backdrop()->GetCursorManager().GetRecord().y, 150.0f, 0.01f);
+    // So do the view's keys: zoom, the half turn, zoom again and fit.
+    for (int32_t key : {int32_t(kKeyPageUp), int32_t('/'), int32_t(kKeyPageUp), int32_t('d')}) {
+        CWidget* taken = nullptr;
+        ASSERT_EQ(Backdrop()->OnKeyDown(&taken, uint32_t(key)), kResOk);
+        ASSERT_EQ(Backdrop()->OnHeartbeat(), kResOk);
+        EXPECT_NEAR(Backdrop()->GetCursorManager().GetRecord().x, 200.0f, 0.01f) << key;
+        EXPECT_NEAR(Backdrop()->GetCursorManager().GetRecord().y, 150.0f, 0.01f) << key;
+    }
     CWindowBase::SetRolloverActive(false);
 }
 

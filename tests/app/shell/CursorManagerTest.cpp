@@ -202,6 +202,50 @@ TEST_F(CursorManagerTest, AnUnchangedOutlineInvalidatesNothingAndAMovedOneBothPl
     EXPECT_EQ(host.invalidated[0].left + 10, host.invalidated[12].left);
 }
 
+// Between strokes the outline stands at the pointer, also after the view moved under it (a
+// zoom, the half turn, a mirror, the painting moved) or the pointer came over the painting
+// without a move of its own (a pane gone from under it); the ring is drawn about it. During a
+// stroke the heartbeat leaves it at the tool's latest sample.
+TEST_F(CursorManagerTest, BetweenStrokesTheOutlineStandsAtThePointerWhateverTheViewDid)
+{
+    // The pointer rests at the view's (200, 150), and the hover put the crayon's nib under it.
+    host.pointer = tCPoint{210, 170};
+    CPenSample hover{210.0f, 170.0f, 0.5f, 1.0f, 0.0f, 0};
+    canvas.ViewToCanvas(&hover);
+    ASSERT_EQ(tool->UpdateNibDirection(canvas, hover), kResOk);
+    const auto expectAt = [&](const char* step, int32_t x, int32_t y) {
+        manager.UpdateCursor(view, nullptr, 1);
+        EXPECT_NEAR(manager.GetRecord().x, float(x), 1e-3f) << step;
+        EXPECT_NEAR(manager.GetRecord().y, float(y), 1e-3f) << step;
+        // The redraw put the ring of 0.9 R about the pointer.
+        const int32_t reach = int32_t(std::lround(0.9f * manager.GetRecord().radius));
+        CImNav nav(&image);
+        EXPECT_NE(nav.Pixels(y)[x - reach], kGround) << step;
+        EXPECT_NE(nav.Pixels(y)[x + reach], kGround) << step;
+        EXPECT_NE(nav.Pixels(y - reach)[x], kGround) << step;
+    };
+    expectAt("at rest", 200, 150);
+    ASSERT_EQ(canvas.SetZoom(2.0f, 0), kResOk);
+    expectAt("zoomed", 200, 150);
+    EXPECT_FLOAT_EQ(manager.GetRecord().zoom, 2.0f);
+    canvas.TurnView(0.5f, 0);
+    expectAt("half turn", 200, 150);
+    canvas.SetFlipHorizontal(1);
+    expectAt("mirrored", 200, 150);
+    canvas.SetPaintingTopLeft({-100, 40});
+    expectAt("moved", 200, 150);
+    host.pointer = tCPoint{410, 320};
+    expectAt("pointer came", 400, 300);
+
+    host.pen = true;
+    manager.UpdateCursor(view, nullptr, 1);
+    const CPenSample nib = tool->GetPenSample();
+    tCFPoint at{nib.x, nib.y};
+    canvas.CanvasToView(&at);
+    EXPECT_NEAR(manager.GetRecord().x, at.x - 10.0f, 1e-3f);
+    EXPECT_NEAR(manager.GetRecord().y, at.y - 20.0f, 1e-3f);
+}
+
 TEST_F(CursorManagerTest, WithoutAWidgetTheOutlineGoesAndTheSystemCursorComesBack)
 {
     Heartbeat(200.0f, 150.0f);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
     bool IsPenEraser() override { return eraser; }
     bool IsSecondaryButtonDown() override { return right; }
     bool IsAltDown() override { return alt; }
+    bool GetPointer(tCPoint* at) override
+    {
+        if (pointer)
+            *at = *pointer;
+        return pointer.has_value();
+    }
 
     void TrackBackdropCursor() override { ++tracks; }
     bool IsBackdropCursorShown() override { return backdropShown; }
@@ -66,6 +73,8 @@ public:
 
     bool root = true, pen = false, eraser = false, right = false, alt = false;
     bool systemShown = true, backdropShown = false;
+    // Where the pointer is in the root, unknown unless a test places it.
+    std::optional<tCPoint> pointer;
     int32_t paneAnswer = -1;
     int32_t selected = 0;
     int tracks = 0;
