@@ -151,16 +151,36 @@ void COilPaintNew::PickUpSample(const Cell* cell, Cell* entry, int32_t i)
 }
 
 // ValueNoise2D at x = strokePosition x 256 and y = round(noiseScale x i) for the 120 entries, as
-// shares 0..1: all in one column of the lattice.
+// shares 0..1: all in one column of the lattice. A float times i < 128 is exact in a double, so
+// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once.
 void COilPaintNew::FillPickUpNoise(double* noise) const
 {
-    int32_t ys[kNibEntries];
-    for (int32_t i = 0; i < kNibEntries; ++i)
-        ys[i] = int32_t(NoiseCoordinate(double(m_noiseScale) * i));
-    uint32_t values[kNibEntries];
+    static_assert(kNibEntries % 2 == 0, "the entries go in pairs");
+    alignas(16) int32_t ys[kNibEntries];
+    const double scale = m_noiseScale;
+#if defined(__SSE2__)
+    if (std::fabs(scale) * (kNibEntries - 1) < 2147483647.0) {
+        const __m128d step = _mm_set1_pd(scale);
+        for (int32_t i = 0; i < kNibEntries; i += 2) {
+            const __m128i pair = _mm_cvtpd_epi32(_mm_mul_pd(step, _mm_set_pd(double(i + 1), double(i))));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(ys + i), pair);
+        }
+    } else
+#endif
+        for (int32_t i = 0; i < kNibEntries; ++i)
+            ys[i] = int32_t(NoiseCoordinate(scale * i));
+    alignas(16) uint32_t values[kNibEntries];
     ValueNoiseColumn(&m_strokeSeed[0], int32_t(m_strokePosition * 256u)).AtEach(ys, kNibEntries, values);
+#if defined(__SSE2__)
+    const __m128d full = _mm_set1_pd(65535.0);
+    for (int32_t i = 0; i < kNibEntries; i += 2) {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i));
+        _mm_storeu_pd(noise + i, _mm_div_pd(_mm_cvtepi32_pd(pair), full));
+    }
+#else
     for (int32_t i = 0; i < kNibEntries; ++i)
         noise[i] = double(values[i]) / 65535.0;
+#endif
 }
 
 // The row's noise comes from one column of the lattice, the half shares from a table.

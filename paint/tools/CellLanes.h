@@ -27,6 +27,28 @@ inline void CellLanes(const PaintCell& cell, __m128* lanes)
                               _MM_SHUFFLE(2, 0, 1, 0));
 }
 
+// The colour lanes (blue, green, red, alpha) and the other channels' lanes (thickness,
+// wetness, shine, extra), each already times its scale, into `paint`. The conversions round to
+// nearest with ties to even, as RoundEvenToInt32 does; the packs saturate as the clamps to
+// 0..255 and 0..65535 do. The fields are written one by one (a cell stored whole would be read
+// back across separate stores).
+inline void StoreScaledLanes(__m128 colour, __m128 other, PaintCell* paint)
+{
+    const __m128i colourLanes = _mm_cvtps_epi32(colour);
+    const __m128i otherLanes = _mm_cvtps_epi32(other);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(colourLanes, otherLanes), _mm_setzero_si128());
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i words = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(otherLanes, bias), _mm_setzero_si128()),
+                                        _mm_set1_epi16(int16_t(0x8000)));
+    const uint32_t packedBytes = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+    const uint32_t packedWords = uint32_t(_mm_cvtsi128_si32(words));
+    paint->colour = uint32_t(_mm_cvtsi128_si32(bytes));
+    paint->thickness = uint16_t(packedWords);
+    paint->wetness = uint16_t(packedWords >> 16);
+    paint->shine = uint8_t(packedBytes >> 16);
+    paint->extra = uint8_t(packedBytes >> 24);
+}
+
 // As LanesMean, but coverage and the channels that are not colours are their sums times
 // `channelScale`, as PaintSum::Scaled makes them. Inline: the nib lookup calls it for every cell.
 inline void LanesScaled(const __m128* sums, float channelScale, PaintCell* paint)
@@ -51,21 +73,7 @@ inline void LanesScaled(const __m128* sums, float channelScale, PaintCell* paint
     }
     const __m128 scale =
         _mm_shuffle_ps(perColour, _mm_shuffle_ps(perColour, scaled, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
-    // The conversions round to nearest with ties to even, as RoundEvenToInt32 does; the packs
-    // saturate as the clamps to 0..255 and 0..65535 do.
-    const __m128i colourLanes = _mm_cvtps_epi32(_mm_mul_ps(colour, scale));
-    const __m128i otherLanes = _mm_cvtps_epi32(_mm_mul_ps(sums[1], scaled));
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(colourLanes, otherLanes), _mm_setzero_si128());
-    const __m128i bias = _mm_set1_epi32(32768);
-    const __m128i words = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(otherLanes, bias), _mm_setzero_si128()),
-                                        _mm_set1_epi16(int16_t(0x8000)));
-    const uint32_t packedBytes = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
-    const uint32_t packedWords = uint32_t(_mm_cvtsi128_si32(words));
-    paint->colour = uint32_t(_mm_cvtsi128_si32(bytes));
-    paint->thickness = uint16_t(packedWords);
-    paint->wetness = uint16_t(packedWords >> 16);
-    paint->shine = uint8_t(packedBytes >> 16);
-    paint->extra = uint8_t(packedBytes >> 24);
+    StoreScaledLanes(_mm_mul_ps(colour, scale), _mm_mul_ps(sums[1], scaled), paint);
 }
 
 // The mean of weighted sums of CellLanes, as PaintSum::Mean makes it from the same sums: the
