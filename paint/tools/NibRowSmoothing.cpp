@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int32_t kRowBytes = kNibEntries * kPaintCellBytes;
-static_assert(kRowBytes % 16 == 0, "the row goes sixteen bytes at a time");
 
 // Which bytes of a run of cells belong to a word field (thickness, wetness), over the 80 bytes
 // after which the pattern of 10-byte cells in 16-byte blocks repeats.
 constexpr int32_t kMaskPeriod = 5 * 16;
+static_assert(kRowBytes % kMaskPeriod == 0, "the row goes in whole periods of sixteen-byte blocks");
 struct WordBytes {
     alignas(16) uint8_t mask[kMaskPeriod] = {};
 };
@@ -31,6 +31,23 @@ constexpr WordBytes MakeWordBytes()
 }
 
 constexpr WordBytes kWordBytes = MakeWordBytes();
+
+// The bits of the coverage bytes (byte 3 of each cell) among the sixteen bytes of each block of
+// the 80-byte period.
+constexpr int32_t kBlocksPerPeriod = kMaskPeriod / 16;
+struct CoverageBits {
+    uint32_t bits[kBlocksPerPeriod] = {};
+};
+
+constexpr CoverageBits MakeCoverageBits()
+{
+    CoverageBits coverage;
+    for (int32_t b = 3; b < kMaskPeriod; b += kPaintCellBytes)
+        coverage.bits[b / 16] |= 1u << (b % 16);
+    return coverage;
+}
+
+constexpr CoverageBits kCoverageBits = MakeCoverageBits();
 
 // (l + 2m + r) / 4 rounded half to even in lanes of unsigned words or bytes, without wider
 // lanes: with h = floor((l + r) / 2) and t = floor((h + m) / 2) the sum is 4t + 2 b2 + b1, where
@@ -98,22 +115,26 @@ void SmoothNibRow(PaintCell* entries)
     padded[kNibEntries + 1] = entries[kNibEntries - 1];
     const auto* source = reinterpret_cast<const uint8_t*>(padded);
     auto* target = reinterpret_cast<uint8_t*>(entries);
-    for (int32_t k = 0; k < kRowBytes; k += 16) {
-        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + kPaintCellBytes));
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 2 * kPaintCellBytes));
-        const __m128i words = _mm_load_si128(reinterpret_cast<const __m128i*>(kWordBytes.mask + k % kMaskPeriod));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), SmoothBlock(l, m, r, words));
-    }
-    for (int32_t i = 0; i < kNibEntries; ++i) {
-        const PaintCell& left = padded[i];
-        const PaintCell& middle = padded[i + 1];
-        const PaintCell& right = padded[i + 2];
-        const uint32_t am = middle.colour >> 24;
-        if (am != 0 && left.colour >> 24 == am && right.colour >> 24 == am)
-            continue;
-        entries[i].colour = CoveredColour(left, middle, right);
-    }
+    // Per block, the coverage bytes of entries whose neighbours are not covered as they are.
+    uint32_t uneven[kRowBytes / 16];
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t period = 0; period < kRowBytes; period += kMaskPeriod)
+        for (int32_t b = 0; b < kBlocksPerPeriod; ++b) {
+            const int32_t k = period + 16 * b;
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + kPaintCellBytes));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 2 * kPaintCellBytes));
+            const __m128i words = _mm_load_si128(reinterpret_cast<const __m128i*>(kWordBytes.mask + 16 * b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), SmoothBlock(l, m, r, words));
+            const __m128i even = _mm_andnot_si128(_mm_cmpeq_epi8(m, zero),
+                                                  _mm_and_si128(_mm_cmpeq_epi8(l, m), _mm_cmpeq_epi8(r, m)));
+            uneven[k / 16] = kCoverageBits.bits[b] & ~uint32_t(_mm_movemask_epi8(even));
+        }
+    for (int32_t block = 0; block < kRowBytes / 16; ++block)
+        for (uint32_t bits = uneven[block]; bits != 0; bits &= bits - 1) {
+            const int32_t i = (block * 16 + __builtin_ctz(bits)) / kPaintCellBytes;
+            entries[i].colour = CoveredColour(padded[i], padded[i + 1], padded[i + 2]);
+        }
 }
 
 #endif
