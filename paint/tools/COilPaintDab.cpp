@@ -283,9 +283,10 @@ void COilPaintNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const Swe
     float profiles[SweptCells::kMost];
     int32_t painted[SweptCells::kMost];
     int32_t paintedCount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (swept.edge[i] != 0)
-            painted[paintedCount++] = i;
+    for (int32_t i = 0; i < count; ++i) {
+        painted[paintedCount] = i;
+        paintedCount += swept.edge[i] != 0 ? 1 : 0;
+    }
     int32_t k = 0;
     for (; k + 1 < paintedCount; k += 2) {
         const int32_t pair[2] = {painted[k], painted[k + 1]};
@@ -308,9 +309,10 @@ void COilPaintNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const Swe
         const int32_t i = painted[k];
         NibPaintAt({swept.along[i], swept.across[i]}, swept.width[i], &paints[i], &profiles[i]);
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (swept.edge[i] != 0)
-            LayPaint(&cells[i], coverage[i], swept.along[i], paints[i], profiles[i], swept.edge[i]);
+    for (int32_t k = 0; k < paintedCount; ++k) {
+        const int32_t i = painted[k];
+        LayPaint(&cells[i], coverage[i], swept.along[i], paints[i], profiles[i], swept.edge[i]);
+    }
 }
 
 void COilPaintNew::LayPaint(Cell* cell, uint32_t grain, double along, const Cell& paint, float profile,
