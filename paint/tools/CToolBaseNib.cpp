@@ -289,8 +289,8 @@ struct NibLookup {
 
     float Coverage() const { return _mm_cvtss_f32(_mm_shuffle_ps(sum0, sum0, _MM_SHUFFLE(3, 3, 3, 3))); }
 
-    // The paint of sums with coverage, given 1 / coverage: all their weights are at least 0, so
-    // their weights' sum is above 0 too, as LanesScaled finds it.
+    // The paint of sums with coverage, as PaintSum::Scaled makes it, given 1 / coverage: all
+    // their weights are at least 0, so their weights' sum is above 0 too.
     [[gnu::always_inline]] void FinishCovered(float perCoverage, PaintCell* paint, float* profile) const
     {
         *profile = value * span.scale;

@@ -49,33 +49,6 @@ inline void StoreScaledLanes(__m128 colour, __m128 other, PaintCell* paint)
     paint->extra = uint8_t(packedBytes >> 24);
 }
 
-// As LanesMean, but coverage and the channels that are not colours are their sums times
-// `channelScale`, as PaintSum::Scaled makes them. Inline: the nib lookup calls it for every cell.
-inline void LanesScaled(const __m128* sums, float channelScale, PaintCell* paint)
-{
-    const __m128 weight = _mm_shuffle_ps(sums[2], sums[2], _MM_SHUFFLE(3, 3, 3, 3));
-    if (!(_mm_cvtss_f32(weight) > 0.0f)) {
-        *paint = PaintCell{};
-        return;
-    }
-    const __m128 scaled = _mm_set1_ps(channelScale);
-    const float alpha = _mm_cvtss_f32(_mm_shuffle_ps(sums[0], sums[0], _MM_SHUFFLE(3, 3, 3, 3)));
-    // Lanes blue, green, red, alpha: with coverage the colours over it, without the plain means;
-    // coverage scaled as the other channels are. Only the division that is used is made.
-    __m128 colour = sums[0];
-    __m128 perColour;
-    if (alpha > 0.0f) {
-        perColour = _mm_set1_ps(1.0f / alpha);
-    } else {
-        perColour = _mm_div_ps(_mm_set1_ps(1.0f), weight);
-        colour = _mm_shuffle_ps(sums[2], _mm_shuffle_ps(sums[2], sums[0], _MM_SHUFFLE(3, 3, 2, 2)),
-                                _MM_SHUFFLE(2, 0, 1, 0));
-    }
-    const __m128 scale =
-        _mm_shuffle_ps(perColour, _mm_shuffle_ps(perColour, scaled, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
-    StoreScaledLanes(_mm_mul_ps(colour, scale), _mm_mul_ps(sums[1], scaled), paint);
-}
-
 // The mean of weighted sums of CellLanes, as PaintSum::Mean makes it from the same sums: the
 // colours by coverage (without coverage their plain means), the other channels by weight, each
 // rounded to nearest with ties to even and clamped. One division gives both the weights' and the
