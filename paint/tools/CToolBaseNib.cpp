@@ -408,16 +408,17 @@ void CToolBase::SampleNibPaintPair(Cell* paints, float* values, const float* alo
         }
         a.AddTerms(nib, working, loaded, k);
         b.AddTerms(nib, working, loaded, k);
-        const float coverage[2] = {a.Coverage(), b.Coverage()};
+        const float coverageA = a.Coverage(), coverageB = b.Coverage();
         alignas(16) float perCoverage[4];
-        _mm_store_ps(perCoverage, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(coverage[0], coverage[1], 1.0f, 1.0f)));
-        const NibLookup* lookups[2] = {&a, &b};
-        for (int32_t c = 0; c < 2; ++c) {
-            if (coverage[c] > 0.0f)
-                lookups[c]->FinishCovered(perCoverage[c], &paints[c], &values[c]);
-            else
-                SampleNibRows(&paints[c], &values[c], along[c], positions[c], nibWidths[c]);
-        }
+        _mm_store_ps(perCoverage, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(coverageA, coverageB, 1.0f, 1.0f)));
+        if (coverageA > 0.0f)
+            a.FinishCovered(perCoverage[0], &paints[0], &values[0]);
+        else
+            SampleNibRows(&paints[0], &values[0], along[0], positions[0], nibWidths[0]);
+        if (coverageB > 0.0f)
+            b.FinishCovered(perCoverage[1], &paints[1], &values[1]);
+        else
+            SampleNibRows(&paints[1], &values[1], along[1], positions[1], nibWidths[1]);
         return;
     }
 #endif
