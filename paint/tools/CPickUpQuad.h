@@ -133,13 +133,14 @@ private:
         const float wx = place.wx, wy = place.wy;
         const __m128 w0 = _mm_set1_ps((1.0f - wx) * (1.0f - wy)), w1 = _mm_set1_ps(wx * (1.0f - wy));
         const __m128 w2 = _mm_set1_ps((1.0f - wx) * wy), w3 = _mm_set1_ps(wx * wy);
-        __m128 sums[3];
-        for (int32_t lane = 0; lane < 3; ++lane) {
-            __m128 sum = _mm_mul_ps(m_corners[0][lane], w0);
-            sum = _mm_add_ps(sum, _mm_mul_ps(m_corners[1][lane], w1));
-            sum = _mm_add_ps(sum, _mm_mul_ps(m_corners[2][lane], w2));
-            sums[lane] = _mm_add_ps(sum, _mm_mul_ps(m_corners[3][lane], w3));
-        }
+        const auto sum = [&](int32_t lane) {
+            __m128 total = _mm_mul_ps(m_corners[0][lane], w0);
+            total = _mm_add_ps(total, _mm_mul_ps(m_corners[1][lane], w1));
+            total = _mm_add_ps(total, _mm_mul_ps(m_corners[2][lane], w2));
+            return _mm_add_ps(total, _mm_mul_ps(m_corners[3][lane], w3));
+        };
+        // The three lanes written out, so that their sums stay in registers.
+        const __m128 sums[3] = {sum(0), sum(1), sum(2)};
         LanesMean(sums, paint);
     }
 
