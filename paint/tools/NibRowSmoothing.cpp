@@ -109,8 +109,6 @@ void SmoothNibRow(PaintCell* entries)
     padded[kNibEntries + 1] = entries[kNibEntries - 1];
     const auto* source = reinterpret_cast<const uint8_t*>(padded);
     auto* target = reinterpret_cast<uint8_t*>(entries);
-    // Per block, the coverage bytes of entries whose neighbours are not covered as they are.
-    uint32_t uneven[kRowBytes / 16];
     const __m128i zero = _mm_setzero_si128();
     for (int32_t period = 0; period < kRowBytes; period += kMaskPeriod)
         for (int32_t b = 0; b < kBlocksPerPeriod; ++b) {
@@ -123,12 +121,13 @@ void SmoothNibRow(PaintCell* entries)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), SmoothBlock(l, m, r, halfMask, lowest));
             const __m128i even = _mm_andnot_si128(_mm_cmpeq_epi8(m, zero),
                                                   _mm_and_si128(_mm_cmpeq_epi8(l, m), _mm_cmpeq_epi8(r, m)));
-            uneven[k / 16] = kCoverageBits.bits[b] & ~uint32_t(_mm_movemask_epi8(even));
-        }
-    for (int32_t block = 0; block < kRowBytes / 16; ++block)
-        for (uint32_t bits = uneven[block]; bits != 0; bits &= bits - 1) {
-            const int32_t i = (block * 16 + __builtin_ctz(bits)) / kPaintCellBytes;
-            entries[i].colour = CoveredColour(padded[i], padded[i + 1], padded[i + 2]);
+            // The coverage bytes of entries whose neighbours are not covered as they are. An
+            // entry's colour lies in this block or those before, which are written already.
+            for (uint32_t bits = kCoverageBits.bits[b] & ~uint32_t(_mm_movemask_epi8(even)); bits != 0;
+                 bits &= bits - 1) {
+                const int32_t i = (k + __builtin_ctz(bits)) / kPaintCellBytes;
+                entries[i].colour = CoveredColour(padded[i], padded[i + 1], padded[i + 2]);
+            }
         }
 }
 
