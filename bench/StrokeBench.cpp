@@ -5,7 +5,8 @@
 // the program pinned to one core; libmypaint is held to one thread). libmypaint runs first, so
 // that each oil run reports its share of libmypaint's processor time at its radius
 // (vs_libmypaint), and each oil run checks that the plain nib kernel paints the same cells over
-// the whole replay. Also reported: the cells handed to PaintCell per second, and the 99th
+// the whole replay, and that they are the cells the brush left before it was made faster. Also
+// reported: the cells handed to PaintCell per second, and the 99th
 // percentile of one ContinueStroke with its render.
 // The smudge and the palette knife replay it the same way over a picture made into wet paint,
 // beside libmypaint over the same picture; the tools that lay nothing report the stroke engine's
@@ -304,6 +305,33 @@ void ReplayLibMyPaint(benchmark::State& state, CImage* picture)
 void BM_LibMyPaint(benchmark::State& state) { ReplayLibMyPaint(state, nullptr); }
 BENCHMARK(BM_LibMyPaint)->ArgName("radius")->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// An FNV-1a hash of the cells' bytes.
+uint64_t HashCells(const std::vector<PaintCell>& cells)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(cells.data());
+    for (size_t i = 0; i < cells.size() * sizeof(PaintCell); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The hash of the cells the whole replay leaves at each radius, as the brush painted them before
+// it was made faster: a change of either nib kernel's cells shows here, not only a difference
+// between the two.
+uint64_t ExpectedCellsHash(int64_t radius)
+{
+    switch (radius) {
+    case 8:
+        return 0x26AA2D962477989Aull;
+    case 32:
+        return 0xB673BD16714786A6ull;
+    case 64:
+        return 0x0DF240A98DC35BAFull;
+    default:
+        return 0;
+    }
+}
+
 // The cells of the whole replay at `radius` with the given nib kernel, or nothing when it fails.
 std::vector<PaintCell> ReplayCells(const std::vector<tRecordedSample>& samples, float radius, NibKernel kernel)
 {
@@ -355,6 +383,8 @@ void BM_OilBrush(benchmark::State& state)
     if (reference.empty() || reference.size() != painted.size() ||
         std::memcmp(reference.data(), painted.data(), reference.size() * sizeof(PaintCell)) != 0)
         state.SkipWithError("the plain nib kernel paints other cells");
+    else if (HashCells(painted) != ExpectedCellsHash(state.range(0)))
+        state.SkipWithError("the replay leaves other cells than the brush painted before");
 }
 BENCHMARK(BM_OilBrush)->ArgName("radius")->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

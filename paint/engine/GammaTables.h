@@ -38,9 +38,6 @@ inline OverWeights GetOverWeights(uint32_t topAlpha, uint32_t bottomAlpha)
     return w;
 }
 
-// Lays colour `top` over colour `bottom` (both 0xAARRGGBB) in linear light.
-uint32_t LinearLightOver(const GammaTables& gamma, uint32_t top, uint32_t bottom);
-
 // A value that travels with a colour (shine, the tenth byte) moved from the bottom's `bottom`
 // toward the top's `top` by the weights the colours were mixed with, in the same cases as
 // LinearLightOver: kept under an empty top, taken from an opaque top or onto an empty bottom.
@@ -53,4 +50,32 @@ inline uint32_t MixByOverWeights(uint32_t bottom, uint32_t top, const OverWeight
     if (w.au == 65535)
         return uint32_t(int32_t(bottom) + ((int32_t(top) - int32_t(bottom)) * int32_t(w.at) >> 16));
     return (bottom * w.wu + top * w.at) / w.ao;
+}
+
+// LinearLightOver of a top that is neither empty nor opaque over a bottom that is neither empty
+// nor opaque, with their weights `w`.
+uint32_t LinearLightOverTranslucent(const GammaTables& gamma, uint32_t top, uint32_t bottom, const OverWeights& w);
+
+// Lays colour `top` over colour `bottom` (both 0xAARRGGBB) in linear light. Inline: the wet
+// paint's pick-ups and dab painters mix with it for each entry and cell, mostly over an opaque
+// bottom.
+[[gnu::always_inline]] inline uint32_t LinearLightOver(const GammaTables& gamma, uint32_t top, uint32_t bottom)
+{
+    const uint32_t at = (top >> 24) * 257, au = (bottom >> 24) * 257;
+    if (at == 0)
+        return bottom;
+    if (at == 65535 || au == 0)
+        return top;
+    if (au != 65535)
+        return LinearLightOverTranslucent(gamma, top, bottom, GetOverWeights(top >> 24, bottom >> 24));
+    const uint16_t* f = gamma.forward;
+    const uint8_t* g = gamma.inverse;
+    // The three channels are written out, each with its own constant shift.
+    const auto over = [&](int shift) {
+        const int32_t ft = f[(top >> shift) & 0xFF];
+        const int32_t fu = f[(bottom >> shift) & 0xFF];
+        // Arithmetic shift: a step toward a darker top rounds toward minus infinity too.
+        return uint32_t(g[fu + (((ft - fu) * int32_t(at)) >> 16)]) << shift;
+    };
+    return over(0) | over(8) | over(16) | 0xFF000000u;
 }

@@ -22,15 +22,19 @@ inline int32_t RoundToInt32(double value)
 // painting tools follow for every value they round.
 inline int32_t RoundEvenToInt32(double value)
 {
+#if defined(__SSE2__)
+    // The conversion rounds by the current mode, to nearest with ties to even, as nearbyint
+    // does, without a call. It answers INT32_MIN for NaN and for values beyond the range, so
+    // only that answer needs the guards.
+    const int32_t rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+    if (rounded != INT32_MIN)
+        return rounded;
+    return value < 0 ? INT32_MIN : value >= 0 ? INT32_MAX : 0;
+#else
     if (!(value > -2147483648.0))
         return value < 0 ? INT32_MIN : 0;
     if (value >= 2147483647.0)
         return INT32_MAX;
-#if defined(__SSE2__)
-    // The conversion rounds by the current mode, to nearest with ties to even, as nearbyint
-    // does, without a call.
-    return _mm_cvtsd_si32(_mm_set_sd(value));
-#else
     return int32_t(std::nearbyint(value));
 #endif
 }

@@ -63,7 +63,7 @@ constexpr HalfShares kHalfShares = MakeHalfShares();
         return;
     }
 
-    int32_t w = m_dryDab == 0 && cell->wetness != 0 ? 256 : 0;
+    int32_t w = terms.dryDab == 0 && cell->wetness != 0 ? 256 : 0;
     int64_t wet = int64_t(cell->thickness) * w / 3;
     const int32_t a = Round(double(Alpha(cell->colour)) * share * g);
     if (wet == 0)
@@ -81,9 +81,9 @@ constexpr HalfShares kHalfShares = MakeHalfShares();
     entry->wetness = LoadToWetness(left);
 
     // An empty brush still takes a little colour from dry paint.
-    const bool dryPickUp = m_loading == 0.0f && wet == 0;
+    const bool dryPickUp = terms.empty && wet == 0;
     if (dryPickUp) {
-        wet = Round(double(Alpha(cell->colour)) * m_nibTable[0][i] * g * m_thinning * t * 0.25);
+        wet = Round(double(Alpha(cell->colour)) * m_nibTable[0][i] * g * terms.thinning * t * 0.25);
         entry->wetness = LoadToWetness(int64_t(entry->wetness) * kLoadUnit + wet);
     }
 
@@ -92,7 +92,7 @@ constexpr HalfShares kHalfShares = MakeHalfShares();
     if (wet > 0 && a != 0) {
         const int64_t m = wet > load ? a - Quotient(int64_t(a) * load, wet) / 2
                                      : a - Quotient(int64_t(a) * wet, wet + load) / 2;
-        mixed = LinearLightOver(GetGammaTables(), WithAlpha(cell->colour, uint32_t(std::min<int64_t>(m, 255))),
+        mixed = LinearLightOver(*terms.gamma, WithAlpha(cell->colour, uint32_t(std::min<int64_t>(m, 255))),
                                 entry->colour);
         if (before == 0) {
             entry->extra = cell->extra;
@@ -132,7 +132,7 @@ constexpr HalfShares kHalfShares = MakeHalfShares();
         if (before > 0)
             entry->colour = WithAlpha(entry->colour, uint32_t(std::min(Round(before * 0.9), 255)));
     } else {
-        entry->colour = WithAlpha(entry->colour, m_loading == 0.0f && left == 0 ? 0 : 255);
+        entry->colour = WithAlpha(entry->colour, terms.empty && left == 0 ? 0 : 255);
     }
 }
 
@@ -141,6 +141,10 @@ COilPaintNew::PickUpTerms COilPaintNew::MakePickUpTerms() const
     PickUpTerms terms;
     terms.pressure = m_loadedNib.position.pressure;
     terms.cap = terms.pressure * 2000.0 * (1.3 - double(m_thinning));
+    terms.thinning = m_thinning;
+    terms.dryDab = m_dryDab;
+    terms.empty = m_loading == 0.0f;
+    terms.gamma = &GetGammaTables();
     return terms;
 }
 
@@ -151,16 +155,36 @@ void COilPaintNew::PickUpSample(const Cell* cell, Cell* entry, int32_t i)
 }
 
 // ValueNoise2D at x = strokePosition x 256 and y = round(noiseScale x i) for the 120 entries, as
-// shares 0..1: all in one column of the lattice.
+// shares 0..1: all in one column of the lattice. A float times i < 128 is exact in a double, so
+// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once.
 void COilPaintNew::FillPickUpNoise(double* noise) const
 {
-    int32_t ys[kNibEntries];
-    for (int32_t i = 0; i < kNibEntries; ++i)
-        ys[i] = int32_t(NoiseCoordinate(double(m_noiseScale) * i));
-    uint32_t values[kNibEntries];
+    static_assert(kNibEntries % 2 == 0, "the entries go in pairs");
+    alignas(16) int32_t ys[kNibEntries];
+    const double scale = m_noiseScale;
+#if defined(__SSE2__)
+    if (std::fabs(scale) * (kNibEntries - 1) < 2147483647.0) {
+        const __m128d step = _mm_set1_pd(scale);
+        for (int32_t i = 0; i < kNibEntries; i += 2) {
+            const __m128i pair = _mm_cvtpd_epi32(_mm_mul_pd(step, _mm_set_pd(double(i + 1), double(i))));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(ys + i), pair);
+        }
+    } else
+#endif
+        for (int32_t i = 0; i < kNibEntries; ++i)
+            ys[i] = int32_t(NoiseCoordinate(scale * i));
+    alignas(16) uint32_t values[kNibEntries];
     ValueNoiseColumn(&m_strokeSeed[0], int32_t(m_strokePosition * 256u)).AtEach(ys, kNibEntries, values);
+#if defined(__SSE2__)
+    const __m128d full = _mm_set1_pd(65535.0);
+    for (int32_t i = 0; i < kNibEntries; i += 2) {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i));
+        _mm_storeu_pd(noise + i, _mm_div_pd(_mm_cvtepi32_pd(pair), full));
+    }
+#else
     for (int32_t i = 0; i < kNibEntries; ++i)
         noise[i] = double(values[i]) / 65535.0;
+#endif
 }
 
 // The row's noise comes from one column of the lattice, the half shares from a table.
@@ -172,7 +196,7 @@ void COilPaintNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
     for (int32_t i = 0; i < kNibEntries; ++i) {
         Cell* entry = &m_loadedNib.entries[i];
         const double h = kHalfShares.share[entry->extra];
-        const bool noWetPaint = onCanvas[i] && (cells[i].thickness == 0 || cells[i].wetness == 0 || m_dryDab);
+        const bool noWetPaint = onCanvas[i] && (cells[i].thickness == 0 || cells[i].wetness == 0 || terms.dryDab);
         if (noWetPaint && Alpha(cells[i].colour) == 0)
             MixBarePickUp(terms, noise[i], h, entry, i);
         else
@@ -254,7 +278,7 @@ void COilPaintNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place,
     Cell paint;
     float profile = 0.0f;
     NibPaintAt(place, width, &paint, &profile);
-    LayPaint(cell, grain, place.along, paint, profile, edgeWeight);
+    LayPaint(MakeLayTerms(), cell, grain, place.along, paint, profile, edgeWeight);
 }
 
 void COilPaintNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
@@ -263,9 +287,10 @@ void COilPaintNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const Swe
     float profiles[SweptCells::kMost];
     int32_t painted[SweptCells::kMost];
     int32_t paintedCount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (swept.edge[i] != 0)
-            painted[paintedCount++] = i;
+    for (int32_t i = 0; i < count; ++i) {
+        painted[paintedCount] = i;
+        paintedCount += swept.edge[i] != 0 ? 1 : 0;
+    }
     int32_t k = 0;
     for (; k + 1 < paintedCount; k += 2) {
         const int32_t pair[2] = {painted[k], painted[k + 1]};
@@ -288,33 +313,49 @@ void COilPaintNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const Swe
         const int32_t i = painted[k];
         NibPaintAt({swept.along[i], swept.across[i]}, swept.width[i], &paints[i], &profiles[i]);
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (swept.edge[i] != 0)
-            LayPaint(&cells[i], coverage[i], swept.along[i], paints[i], profiles[i], swept.edge[i]);
+    const LayTerms terms = MakeLayTerms();
+    for (int32_t k = 0; k < paintedCount; ++k) {
+        const int32_t i = painted[k];
+        LayPaint(terms, &cells[i], coverage[i], swept.along[i], paints[i], profiles[i], swept.edge[i]);
+    }
 }
 
-void COilPaintNew::LayPaint(Cell* cell, uint32_t grain, double along, const Cell& paint, float profile,
-                            int32_t edgeWeight) const
+COilPaintNew::LayTerms COilPaintNew::MakeLayTerms() const
+{
+    LayTerms terms;
+    terms.dryDab = m_dryDab;
+    terms.laidShare = 1.0 - m_thinning * 0.2;
+    terms.grainLow = m_currentNib.grainLow;
+    terms.grainHigh = m_currentNib.grainHigh;
+    terms.grainLowStep = m_loadedNib.grainLow - m_currentNib.grainLow;
+    terms.grainHighStep = m_loadedNib.grainHigh - m_currentNib.grainHigh;
+    terms.gamma = &GetGammaTables();
+    return terms;
+}
+
+[[gnu::always_inline]] inline void COilPaintNew::LayPaint(const LayTerms& terms, Cell* cell, uint32_t grain,
+                                                        double along, const Cell& paint, float profile,
+                                                        int32_t edgeWeight) const
 {
     const double u = along;
     int32_t strength = Round(double(Alpha(paint.colour)) * edgeWeight * profile) >> 8;
 
     // The grain the paint settles into, between the bounds of the segment's ends, as a height
     // in thickness units; dry paint below raises it.
-    const int32_t w = m_dryDab == 0 && cell->wetness != 0 ? 256 : 0;
+    const int32_t w = terms.dryDab == 0 && cell->wetness != 0 ? 256 : 0;
     const int32_t sm = Round(u * u * (3.0 - 2.0 * u) * 256.0);
-    const int32_t lo = m_currentNib.grainLow + (((m_loadedNib.grainLow - m_currentNib.grainLow) * sm) >> 8);
-    const int32_t hi = m_currentNib.grainHigh + (((m_loadedNib.grainHigh - m_currentNib.grainHigh) * sm) >> 8);
+    const int32_t lo = terms.grainLow + ((terms.grainLowStep * sm) >> 8);
+    const int32_t hi = terms.grainHigh + ((terms.grainHighStep * sm) >> 8);
     const int32_t low = GrainToThickness(lo), high = GrainToThickness(hi);
     int32_t g = std::clamp(GrainToThickness(int32_t(grain)), low, high);
     g += ((256 - w) * int32_t(cell->thickness)) >> 9;
 
     const int32_t wetPart = (int32_t(cell->thickness) * w) >> 8;
-    const int32_t laid = Round((1.0 - m_thinning * 0.2) * paint.thickness);
+    const int32_t laid = Round(terms.laidShare * paint.thickness);
     const int32_t m = int32_t(int64_t(laid) * strength / 1900);
     const int32_t target = std::clamp(m - g + low, 0, 65535);
     cell->thickness = uint16_t(std::clamp(cell->thickness + (((target - wetPart) * strength) >> 8), 0, 65535));
-    if (m_dryDab)
+    if (terms.dryDab)
         cell->wetness = 0;
     else if (laid > 10)
         cell->wetness = 65535;
@@ -330,7 +371,7 @@ void COilPaintNew::LayPaint(Cell* cell, uint32_t grain, double along, const Cell
     if (strength == 0)
         return;
     const OverWeights weights = GetOverWeights(uint32_t(strength), Alpha(cell->colour));
-    cell->colour = LinearLightOver(GetGammaTables(), WithAlpha(paint.colour, uint32_t(strength)), cell->colour);
+    cell->colour = LinearLightOver(*terms.gamma, WithAlpha(paint.colour, uint32_t(strength)), cell->colour);
     cell->shine = uint8_t(MixByOverWeights(cell->shine, paint.shine, weights));
     cell->extra = uint8_t(MixByOverWeights(cell->extra, paint.extra, weights));
 }

@@ -4,6 +4,8 @@
 
 #include "paint/tools/CToolBase.h"
 
+struct GammaTables;
+
 // The oil brush: it carries a load of wet paint, lays it as thick ridged paint whose thickness
 // makes the lit relief, picks wet paint up from the canvas into its nib as it goes, and mixes
 // colours in linear light. Its first nib table is the edge profile across the nib (1 over the
@@ -57,10 +59,15 @@ protected:
     uint32_t m_dryDab = 0;
 
 private:
-    // What every pick-up of a sweep shares: the current pressure and the most a deposit lays.
+    // What every pick-up of a sweep shares: the current pressure, the most a deposit lays, the
+    // brush's settings and the colour tables.
     struct PickUpTerms {
         double pressure = 0.0;
         double cap = 0.0;
+        double thinning = 0.0;
+        uint32_t dryDab = 0;
+        bool empty = false;
+        const GammaTables* gamma = nullptr;
     };
     PickUpTerms MakePickUpTerms() const;
     void FillPickUpNoise(double* noise) const;
@@ -77,6 +84,20 @@ private:
     void NibPaintAt(const CNibPlace& place, float width, Cell* paint, float* profile) const;
     // The segment phase's shaping of a sampled paint and profile at `place`.
     void ShapeNibPaint(const CNibPlace& place, float width, Cell* paint, float* profile) const;
+    // What every cell a sweep paints shares: the dry switch, the share of the paint's thickness
+    // that is laid, the grain bounds of the working nib and their steps to the loaded nib's, and
+    // the colour tables.
+    struct LayTerms {
+        uint32_t dryDab = 0;
+        double laidShare = 0.0;
+        int32_t grainLow = 0;
+        int32_t grainHigh = 0;
+        int32_t grainLowStep = 0;
+        int32_t grainHighStep = 0;
+        const GammaTables* gamma = nullptr;
+    };
+    LayTerms MakeLayTerms() const;
     // Lays `paint` with `profile` on `cell` over the grain `grain`, at `along` of the sweep.
-    void LayPaint(Cell* cell, uint32_t grain, double along, const Cell& paint, float profile, int32_t edgeWeight) const;
+    void LayPaint(const LayTerms& terms, Cell* cell, uint32_t grain, double along, const Cell& paint, float profile,
+                  int32_t edgeWeight) const;
 };

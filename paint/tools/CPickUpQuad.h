@@ -12,13 +12,14 @@
 
 // Where a pick-up point falls among the cells: the four cells around it (columns x0 and x1,
 // rows y0 and y1, clamped to the map) and its weights towards x1 and y1.
+// Left unset until a finder fills it: the pick-up keeps a row of them for every sweep.
 struct PickUpPlace {
-    int32_t x0 = 0;
-    int32_t x1 = 0;
-    int32_t y0 = 0;
-    int32_t y1 = 0;
-    float wx = 0.0f;
-    float wy = 0.0f;
+    int32_t x0;
+    int32_t x1;
+    int32_t y0;
+    int32_t y1;
+    float wx;
+    float wy;
 };
 
 // The place of point `at` among the cells; false off the canvas (or without cells). On the
@@ -100,9 +101,10 @@ inline void FindPickUpPlaces(const CPaintCellNav* cells, tCFPoint from, tCFPoint
         _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), weights1);
         _mm_storeu_ps(out + 18, _mm_movehl_ps(cd1, ab1));
         _mm_storeh_pi(reinterpret_cast<__m64*>(out + 22), weights1);
-        const int32_t on = _mm_movemask_ps(inside);
-        for (int32_t k = 0; k < 4; ++k)
-            onCanvas[i + k] = uint8_t((on >> k) & 1);
+        // The four flags as bytes: the mask's bits spread to the low bit of each byte.
+        const uint32_t on = uint32_t(_mm_movemask_ps(inside));
+        const uint32_t flags = (on & 1u) | (on & 2u) << 7 | (on & 4u) << 14 | (on & 8u) << 21;
+        std::memcpy(onCanvas + i, &flags, sizeof(flags));
     }
 }
 
@@ -131,13 +133,14 @@ private:
         const float wx = place.wx, wy = place.wy;
         const __m128 w0 = _mm_set1_ps((1.0f - wx) * (1.0f - wy)), w1 = _mm_set1_ps(wx * (1.0f - wy));
         const __m128 w2 = _mm_set1_ps((1.0f - wx) * wy), w3 = _mm_set1_ps(wx * wy);
-        __m128 sums[3];
-        for (int32_t lane = 0; lane < 3; ++lane) {
-            __m128 sum = _mm_mul_ps(m_corners[0][lane], w0);
-            sum = _mm_add_ps(sum, _mm_mul_ps(m_corners[1][lane], w1));
-            sum = _mm_add_ps(sum, _mm_mul_ps(m_corners[2][lane], w2));
-            sums[lane] = _mm_add_ps(sum, _mm_mul_ps(m_corners[3][lane], w3));
-        }
+        const auto sum = [&](int32_t lane) {
+            __m128 total = _mm_mul_ps(m_corners[0][lane], w0);
+            total = _mm_add_ps(total, _mm_mul_ps(m_corners[1][lane], w1));
+            total = _mm_add_ps(total, _mm_mul_ps(m_corners[2][lane], w2));
+            return _mm_add_ps(total, _mm_mul_ps(m_corners[3][lane], w3));
+        };
+        // The three lanes written out, so that their sums stay in registers.
+        const __m128 sums[3] = {sum(0), sum(1), sum(2)};
         LanesMean(sums, paint);
     }
 

@@ -47,7 +47,7 @@ enum : int32_t {
 enum class NibKernel : uint32_t { kReference, kTabled };
 
 // The channels of one entry of the tabled kernel's paint table.
-inline constexpr int32_t kNibTableChannels = 12;
+inline constexpr int32_t kNibTableChannels = 8;
 
 // Edge modes of PaintSweepCells: the two outlines do not cross, or cross in the left or the right
 // half of the working outline (the nib turned about that point).
@@ -331,6 +331,8 @@ private:
     void UpdateOutlineCentre();
     float HalfWidthAt(float pressure) const;
     void BuildNibPaintTable();
+    // SampleNibPaint from the rows' entries, without the table.
+    void SampleNibRows(Cell* paint, float* value, float along, float position, float nibWidth) const;
     float StrokeZoomFactor(const CCanvas& canvas) const;
 
     IShellServices* m_services = nullptr;
@@ -339,8 +341,8 @@ private:
     CTimer m_emitTimer;
     // The outline centre of the previous sweep (x = kNoCentre before the first).
     tCFPoint m_previousCentre;
-    // The nib rows' channels as floats, kNibTableChannels to an entry (alpha, red x alpha,
-    // green x alpha, blue x alpha, thickness, wetness, shine, extra, red, green, blue, 1), valid
+    // The nib rows' channels as floats, kNibTableChannels to an entry (blue x alpha, green x
+    // alpha, red x alpha, alpha, thickness, wetness, shine, extra), valid
     // while a sweep walks its cells; and the loaded row's entries the table was last made from.
     NibKernel m_nibKernel = NibKernel::kTabled;
     // Two tables take turns: the loaded row's table of one sweep is the working row's of the next.

@@ -170,8 +170,10 @@ struct PaintSum {
     }
 };
 
-// The channels of an entry of the paint table, in the order of CellLanes: every channel
-// PaintSum::Add sums, and 1, which sums the weights.
+// The channels of an entry of the paint table, in the order of the first two groups of
+// CellLanes: the colours times coverage, coverage, and the channels that are not colours. A sum
+// with coverage needs no more; one without (the plain means of the colours) comes from the
+// entries themselves.
 enum : int32_t {
     kTableBlueAlpha,
     kTableGreenAlpha,
@@ -180,13 +182,9 @@ enum : int32_t {
     kTableThickness,
     kTableWetness,
     kTableShine,
-    kTableExtra,
-    kTableBlue,
-    kTableGreen,
-    kTableRed,
-    kTableOne
+    kTableExtra
 };
-static_assert(kTableOne + 1 == kNibTableChannels, "the paint table's entries hold every channel");
+static_assert(kTableExtra + 1 == kNibTableChannels, "the paint table's entries hold the covered channels");
 
 bool SameNibCell(const PaintCell& a, const PaintCell& b) { return std::memcmp(&a, &b, sizeof(PaintCell)) == 0; }
 
@@ -230,6 +228,15 @@ void SumSpan(const NibSpan& span, Read read)
 
 #if defined(__SSE2__)
 
+// round(255 x along) clamped to 0..255, as a float, for four places: the clamp in float first
+// sends NaN to 0, as the guarded rounding does, and leaves the rounding within range.
+__m128 LoadedRowWeights(__m128 along)
+{
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_mul_ps(along, _mm_set1_ps(255.0f)), _mm_setzero_ps()),
+                                      _mm_set1_ps(255.0f));
+    return _mm_cvtepi32_ps(_mm_cvtps_epi32(clamped));
+}
+
 // One cell's lookup in the sweep's paint table: its sums, its terms (entry first + k for
 // k < count, weighted firstWeight, then 1, and lastWeight at the end) and each row's weight.
 // Each channel takes the same products in the same order as PaintSum::Add, four channels at a
@@ -239,18 +246,18 @@ struct NibLookup {
 
     __m128 sum0 = _mm_setzero_ps();
     __m128 sum1 = _mm_setzero_ps();
-    __m128 sum2 = _mm_setzero_ps();
     float value = 0.0f;
     NibSpan span;
+    float channelScale = 0.0f;
     int32_t count = 0;
     float workingWeight = 0.0f;
     float loadedWeight = 0.0f;
 
-    [[gnu::always_inline]] NibLookup(float along, float position, float nibWidth)
-        : span(FindNibSpan(position, nibWidth)), count(span.last != span.first ? span.last - span.first + 1 : 1)
+    [[gnu::always_inline]] NibLookup(const NibSpan& cellSpan, float scaleOfChannels, float rowWeight)
+        : span(cellSpan), channelScale(scaleOfChannels),
+          count(span.last != span.first ? span.last - span.first + 1 : 1), workingWeight(255.0f - rowWeight),
+          loadedWeight(rowWeight)
     {
-        loadedWeight = float(std::clamp(RoundEvenToInt32(255.0f * along), 0, 255));
-        workingWeight = 255.0f - loadedWeight;
     }
 
     // Adds entry i of the working and the loaded row's tables weighted w, as SampleNibPaint does.
@@ -262,10 +269,8 @@ struct NibLookup {
         const __m128 w0 = _mm_set1_ps(w * workingWeight), w1 = _mm_set1_ps(w * loadedWeight);
         sum0 = _mm_add_ps(sum0, _mm_mul_ps(_mm_load_ps(first), w0));
         sum1 = _mm_add_ps(sum1, _mm_mul_ps(_mm_load_ps(first + 4), w0));
-        sum2 = _mm_add_ps(sum2, _mm_mul_ps(_mm_load_ps(first + 8), w0));
         sum0 = _mm_add_ps(sum0, _mm_mul_ps(_mm_load_ps(second), w1));
         sum1 = _mm_add_ps(sum1, _mm_mul_ps(_mm_load_ps(second + 4), w1));
-        sum2 = _mm_add_ps(sum2, _mm_mul_ps(_mm_load_ps(second + 8), w1));
     }
 
     // Terms k of from <= k < count; the middle ones weigh 1.
@@ -282,11 +287,15 @@ struct NibLookup {
             Add(nib, working, loaded, span.first + k, span.lastWeight);
     }
 
-    [[gnu::always_inline]] void Finish(PaintCell* paint, float* profile) const
+    float Coverage() const { return _mm_cvtss_f32(_mm_shuffle_ps(sum0, sum0, _MM_SHUFFLE(3, 3, 3, 3))); }
+
+    // The paint of sums with coverage, as PaintSum::Scaled makes it, given 1 / coverage: all
+    // their weights are at least 0, so their weights' sum is above 0 too.
+    [[gnu::always_inline]] void FinishCovered(float perCoverage, PaintCell* paint, float* profile) const
     {
         *profile = value * span.scale;
-        const __m128 sums[3] = {sum0, sum1, sum2};
-        LanesScaled(sums, span.scale / 255.0f, paint);
+        const __m128 scale = _mm_setr_ps(perCoverage, perCoverage, perCoverage, channelScale);
+        StoreScaledLanes(_mm_mul_ps(sum0, scale), _mm_mul_ps(sum1, _mm_set1_ps(channelScale)), paint);
     }
 };
 
@@ -312,29 +321,26 @@ void CToolBase::SampleNibPair(float* first, float* second, float position, float
 // times their lookup weights, the loaded row's by round(255 x along) times theirs. Colours are
 // averaged by coverage; the other channels are divided by the step, as every lookup is, so that
 // a window the nib's ends clip carries less paint. While a sweep has the rows in its table the
-// same sums come from there in the same order.
+// same sums come from there in the same order; a mean without coverage comes from the rows.
 void CToolBase::SampleNibPaint(Cell* paint, float* value, float along, float position, float nibWidth) const
 {
+    if (m_paintTableValid) {
+        const NibSpan span = FindNibSpan(position, nibWidth);
 #if defined(__SSE2__)
-    if (m_paintTableValid) {
-        NibLookup lookup(along, position, nibWidth);
+        NibLookup lookup(span, span.scale / 255.0f, _mm_cvtss_f32(LoadedRowWeights(_mm_set1_ps(along))));
         lookup.AddTerms(m_nibTable[0], m_paintTables[m_workingTable], m_paintTables[1 - m_workingTable], 0);
-        lookup.Finish(paint, value);
-        return;
-    }
-#endif
-    const NibSpan span = FindNibSpan(position, nibWidth);
-    *value = 0.0f;
-    SumSpan(span, [&](int32_t i, float w) { *value += m_nibTable[0][i] * w; });
-    *value *= span.scale;
-    const float loadedWeight = float(std::clamp(RoundEvenToInt32(255.0f * along), 0, 255));
-    const float rowWeights[2] = {255.0f - loadedWeight, loadedWeight};
-    PaintSum sum;
-#if !defined(__SSE2__)
-    if (m_paintTableValid) {
-        // The same sums from the table, channel by channel.
+        if (lookup.Coverage() > 0.0f) {
+            lookup.FinishCovered(1.0f / lookup.Coverage(), paint, value);
+            return;
+        }
+#else
+        // The covered channels' sums from the table, channel by channel.
+        const float loadedWeight = float(std::clamp(RoundEvenToInt32(255.0f * along), 0, 255));
+        const float rowWeights[2] = {255.0f - loadedWeight, loadedWeight};
         float sums[kNibTableChannels] = {};
+        float profile = 0.0f;
         SumSpan(span, [&](int32_t i, float w) {
+            profile += m_nibTable[0][i] * w;
             for (int32_t row = 0; row < 2; ++row) {
                 const float* channels = m_paintTables[row == 0 ? m_workingTable : 1 - m_workingTable][i];
                 const float weight = w * rowWeights[row];
@@ -342,22 +348,36 @@ void CToolBase::SampleNibPaint(Cell* paint, float* value, float along, float pos
                     sums[k] += channels[k] * weight;
             }
         });
-        sum.alpha = sums[kTableAlpha];
-        sum.red = sums[kTableRedAlpha];
-        sum.green = sums[kTableGreenAlpha];
-        sum.blue = sums[kTableBlueAlpha];
-        sum.plainRed = sums[kTableRed];
-        sum.plainGreen = sums[kTableGreen];
-        sum.plainBlue = sums[kTableBlue];
-        sum.thickness = sums[kTableThickness];
-        sum.wetness = sums[kTableWetness];
-        sum.shine = sums[kTableShine];
-        sum.extra = sums[kTableExtra];
-        sum.weight = sums[kTableOne];
-        *paint = sum.Scaled(span.scale / 255.0f);
-        return;
-    }
+        if (sums[kTableAlpha] > 0.0f) {
+            PaintSum sum;
+            sum.alpha = sums[kTableAlpha];
+            sum.red = sums[kTableRedAlpha];
+            sum.green = sums[kTableGreenAlpha];
+            sum.blue = sums[kTableBlueAlpha];
+            sum.thickness = sums[kTableThickness];
+            sum.wetness = sums[kTableWetness];
+            sum.shine = sums[kTableShine];
+            sum.extra = sums[kTableExtra];
+            // With coverage only the sign of the weights' sum is read, and it is positive.
+            sum.weight = 1.0f;
+            *paint = sum.Scaled(span.scale / 255.0f);
+            *value = profile * span.scale;
+            return;
+        }
 #endif
+    }
+    SampleNibRows(paint, value, along, position, nibWidth);
+}
+
+void CToolBase::SampleNibRows(Cell* paint, float* value, float along, float position, float nibWidth) const
+{
+    const NibSpan span = FindNibSpan(position, nibWidth);
+    *value = 0.0f;
+    SumSpan(span, [&](int32_t i, float w) { *value += m_nibTable[0][i] * w; });
+    *value *= span.scale;
+    const float loadedWeight = float(std::clamp(RoundEvenToInt32(255.0f * along), 0, 255));
+    const float rowWeights[2] = {255.0f - loadedWeight, loadedWeight};
+    PaintSum sum;
     SumSpan(span, [&](int32_t i, float w) {
         sum.Add(m_currentNib.entries[i], w * rowWeights[0]);
         sum.Add(m_loadedNib.entries[i], w * rowWeights[1]);
@@ -370,7 +390,10 @@ void CToolBase::SampleNibPaintPair(Cell* paints, float* values, const float* alo
 {
 #if defined(__SSE2__)
     if (m_paintTableValid) {
-        NibLookup a(along[0], positions[0], nibWidths[0]), b(along[1], positions[1], nibWidths[1]);
+        const NibSpan spanA = FindNibSpan(positions[0], nibWidths[0]), spanB = FindNibSpan(positions[1], nibWidths[1]);
+        alignas(16) float rowWeights[4];
+        _mm_store_ps(rowWeights, LoadedRowWeights(_mm_setr_ps(along[0], along[1], along[0], along[1])));
+        NibLookup a(spanA, spanA.scale / 255.0f, rowWeights[0]), b(spanB, spanB.scale / 255.0f, rowWeights[1]);
         const float* nib = m_nibTable[0];
         const NibLookup::Row working = m_paintTables[m_workingTable];
         const NibLookup::Row loaded = m_paintTables[1 - m_workingTable];
@@ -385,8 +408,17 @@ void CToolBase::SampleNibPaintPair(Cell* paints, float* values, const float* alo
         }
         a.AddTerms(nib, working, loaded, k);
         b.AddTerms(nib, working, loaded, k);
-        a.Finish(&paints[0], &values[0]);
-        b.Finish(&paints[1], &values[1]);
+        const float coverageA = a.Coverage(), coverageB = b.Coverage();
+        alignas(16) float perCoverage[4];
+        _mm_store_ps(perCoverage, _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(coverageA, coverageB, 1.0f, 1.0f)));
+        if (coverageA > 0.0f)
+            a.FinishCovered(perCoverage[0], &paints[0], &values[0]);
+        else
+            SampleNibRows(&paints[0], &values[0], along[0], positions[0], nibWidths[0]);
+        if (coverageB > 0.0f)
+            b.FinishCovered(perCoverage[1], &paints[1], &values[1]);
+        else
+            SampleNibRows(&paints[1], &values[1], along[1], positions[1], nibWidths[1]);
         return;
     }
 #endif
@@ -401,23 +433,18 @@ void TableEntry(const PaintCell& cell, float* channels)
 #if defined(__SSE2__)
     __m128 lanes[3];
     CellLanes(cell, lanes);
-    for (int32_t k = 0; k < 3; ++k)
-        _mm_store_ps(channels + 4 * k, lanes[k]);
+    _mm_store_ps(channels, lanes[0]);
+    _mm_store_ps(channels + 4, lanes[1]);
 #else
     const float a = float(cell.colour >> 24);
-    const float r = float((cell.colour >> 16) & 255), g = float((cell.colour >> 8) & 255), b = float(cell.colour & 255);
     channels[kTableAlpha] = a;
-    channels[kTableRedAlpha] = r * a;
-    channels[kTableGreenAlpha] = g * a;
-    channels[kTableBlueAlpha] = b * a;
+    channels[kTableRedAlpha] = float((cell.colour >> 16) & 255) * a;
+    channels[kTableGreenAlpha] = float((cell.colour >> 8) & 255) * a;
+    channels[kTableBlueAlpha] = float(cell.colour & 255) * a;
     channels[kTableThickness] = float(cell.thickness);
     channels[kTableWetness] = float(cell.wetness);
     channels[kTableShine] = float(cell.shine);
     channels[kTableExtra] = float(cell.extra);
-    channels[kTableRed] = r;
-    channels[kTableGreen] = g;
-    channels[kTableBlue] = b;
-    channels[kTableOne] = 1.0f;
 #endif
 }
 
@@ -433,8 +460,9 @@ void CToolBase::BuildNibPaintTable()
     else
         for (int32_t i = 0; i < kNibEntries; ++i)
             TableEntry(m_currentNib.entries[i], m_paintTables[m_workingTable][i]);
+    float(*loaded)[kNibTableChannels] = m_paintTables[1 - m_workingTable];
     for (int32_t i = 0; i < kNibEntries; ++i)
-        TableEntry(m_loadedNib.entries[i], m_paintTables[1 - m_workingTable][i]);
+        TableEntry(m_loadedNib.entries[i], loaded[i]);
     std::memcpy(m_paintTableRow, m_loadedNib.entries, sizeof(m_paintTableRow));
     m_paintTableRowKept = true;
     m_paintTableValid = true;

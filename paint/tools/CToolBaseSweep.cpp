@@ -299,19 +299,27 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
                 const bool tabled = m_nibKernel == NibKernel::kTabled;
                 (tabled ? SpanCellsFast : SpanCellsPlain)(span, outlines, x, count, &swept);
                 uint32_t coverage[SweptCells::kMost];
-                for (int32_t i = 0; i < count; ++i) {
-                    const int32_t edge = swept.edge[i];
-                    coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(edge)) >> 8;
-                    if (edge == 0)
-                        continue;
-                    if (!tabled)
-                        PaintCell(&cellRow[x + i - clip.left], coverage[i], {swept.along[i], swept.across[i]},
-                                  swept.width[i], edge);
-                    painted[0] = std::min(painted[0], x + i);
-                    painted[1] = std::max(painted[1], x + i);
+                for (int32_t i = 0; i < count; ++i)
+                    coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(swept.edge[i])) >> 8;
+                // The run's first and last painted cells, found from its ends, where the cells without
+                // a share of the span lie.
+                int32_t firstPainted = 0, lastPainted = count - 1;
+                while (firstPainted <= lastPainted && swept.edge[firstPainted] == 0)
+                    ++firstPainted;
+                while (lastPainted > firstPainted && swept.edge[lastPainted] == 0)
+                    --lastPainted;
+                if (firstPainted <= lastPainted) {
+                    painted[0] = std::min(painted[0], x + firstPainted);
+                    painted[1] = std::max(painted[1], x + lastPainted);
                 }
-                if (tabled)
+                if (tabled) {
                     PaintCellRun(&cellRow[x - clip.left], coverage, swept, count);
+                    continue;
+                }
+                for (int32_t i = 0; i < count; ++i)
+                    if (swept.edge[i] != 0)
+                        PaintCell(&cellRow[x + i - clip.left], coverage[i], {swept.along[i], swept.across[i]},
+                                  swept.width[i], swept.edge[i]);
             }
         }
     }

@@ -27,34 +27,15 @@ inline void CellLanes(const PaintCell& cell, __m128* lanes)
                               _MM_SHUFFLE(2, 0, 1, 0));
 }
 
-// As LanesMean, but coverage and the channels that are not colours are their sums times
-// `channelScale`, as PaintSum::Scaled makes them. Inline: the nib lookup calls it for every cell.
-inline void LanesScaled(const __m128* sums, float channelScale, PaintCell* paint)
+// The colour lanes (blue, green, red, alpha) and the other channels' lanes (thickness,
+// wetness, shine, extra), each already times its scale, into `paint`. The conversions round to
+// nearest with ties to even, as RoundEvenToInt32 does; the packs saturate as the clamps to
+// 0..255 and 0..65535 do. The fields are written one by one (a cell stored whole would be read
+// back across separate stores).
+inline void StoreScaledLanes(__m128 colour, __m128 other, PaintCell* paint)
 {
-    const __m128 weight = _mm_shuffle_ps(sums[2], sums[2], _MM_SHUFFLE(3, 3, 3, 3));
-    if (!(_mm_cvtss_f32(weight) > 0.0f)) {
-        *paint = PaintCell{};
-        return;
-    }
-    const __m128 scaled = _mm_set1_ps(channelScale);
-    const float alpha = _mm_cvtss_f32(_mm_shuffle_ps(sums[0], sums[0], _MM_SHUFFLE(3, 3, 3, 3)));
-    // Lanes blue, green, red, alpha: with coverage the colours over it, without the plain means;
-    // coverage scaled as the other channels are. Only the division that is used is made.
-    __m128 colour = sums[0];
-    __m128 perColour;
-    if (alpha > 0.0f) {
-        perColour = _mm_set1_ps(1.0f / alpha);
-    } else {
-        perColour = _mm_div_ps(_mm_set1_ps(1.0f), weight);
-        colour = _mm_shuffle_ps(sums[2], _mm_shuffle_ps(sums[2], sums[0], _MM_SHUFFLE(3, 3, 2, 2)),
-                                _MM_SHUFFLE(2, 0, 1, 0));
-    }
-    const __m128 scale =
-        _mm_shuffle_ps(perColour, _mm_shuffle_ps(perColour, scaled, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
-    // The conversions round to nearest with ties to even, as RoundEvenToInt32 does; the packs
-    // saturate as the clamps to 0..255 and 0..65535 do.
-    const __m128i colourLanes = _mm_cvtps_epi32(_mm_mul_ps(colour, scale));
-    const __m128i otherLanes = _mm_cvtps_epi32(_mm_mul_ps(sums[1], scaled));
+    const __m128i colourLanes = _mm_cvtps_epi32(colour);
+    const __m128i otherLanes = _mm_cvtps_epi32(other);
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(colourLanes, otherLanes), _mm_setzero_si128());
     const __m128i bias = _mm_set1_epi32(32768);
     const __m128i words = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(otherLanes, bias), _mm_setzero_si128()),
@@ -70,13 +51,29 @@ inline void LanesScaled(const __m128* sums, float channelScale, PaintCell* paint
 
 // The mean of weighted sums of CellLanes, as PaintSum::Mean makes it from the same sums: the
 // colours by coverage (without coverage their plain means), the other channels by weight, each
-// rounded to nearest with ties to even and clamped, written into `paint` field by field (a cell
-// stored whole would be read back across separate stores). Inline: the pick-up makes one for
-// most of its points.
+// rounded to nearest with ties to even and clamped. One division gives both the weights' and the
+// coverage's reciprocals. Inline: the pick-up makes one for most of its points.
 inline void LanesMean(const __m128* sums, PaintCell* paint)
 {
-    const float weight = _mm_cvtss_f32(_mm_shuffle_ps(sums[2], sums[2], _MM_SHUFFLE(3, 3, 3, 3)));
-    LanesScaled(sums, weight > 0.0f ? 1.0f / weight : 0.0f, paint);
+    const __m128 weight = _mm_shuffle_ps(sums[2], sums[2], _MM_SHUFFLE(3, 3, 3, 3));
+    if (!(_mm_cvtss_f32(weight) > 0.0f)) {
+        *paint = PaintCell{};
+        return;
+    }
+    const __m128 alpha = _mm_shuffle_ps(sums[0], sums[0], _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 reciprocals = _mm_div_ps(_mm_set1_ps(1.0f), _mm_unpacklo_ps(weight, alpha));
+    const __m128 perWeight = _mm_shuffle_ps(reciprocals, reciprocals, _MM_SHUFFLE(0, 0, 0, 0));
+    __m128 colour = sums[0];
+    __m128 perColour = perWeight;
+    if (_mm_cvtss_f32(alpha) > 0.0f)
+        perColour = _mm_shuffle_ps(reciprocals, reciprocals, _MM_SHUFFLE(1, 1, 1, 1));
+    else
+        colour = _mm_shuffle_ps(sums[2], _mm_shuffle_ps(sums[2], sums[0], _MM_SHUFFLE(3, 3, 2, 2)),
+                                _MM_SHUFFLE(2, 0, 1, 0));
+    // Lanes blue, green and red take the colours' scale, alpha the weights'.
+    const __m128 scale = _mm_shuffle_ps(perColour, _mm_shuffle_ps(perColour, perWeight, _MM_SHUFFLE(0, 0, 0, 0)),
+                                        _MM_SHUFFLE(2, 0, 1, 0));
+    StoreScaledLanes(_mm_mul_ps(colour, scale), _mm_mul_ps(sums[1], perWeight), paint);
 }
 
 #endif

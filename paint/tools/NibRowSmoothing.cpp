@@ -11,54 +11,65 @@
 namespace {
 
 constexpr int32_t kRowBytes = kNibEntries * kPaintCellBytes;
-static_assert(kRowBytes % 16 == 0, "the row goes sixteen bytes at a time");
 
-// Which bytes of a run of cells belong to a word field (thickness, wetness), over the 80 bytes
-// after which the pattern of 10-byte cells in 16-byte blocks repeats.
+// The masks of the halving and of the rounding bit for each byte of a run of cells, over the 80
+// bytes after which the pattern of 10-byte cells in 16-byte blocks repeats. A word field
+// (thickness, wetness) fills one 16-bit lane: its low byte takes the bit its high byte drops
+// and only its low byte takes the rounding bit; a byte field keeps its own bits.
 constexpr int32_t kMaskPeriod = 5 * 16;
-struct WordBytes {
-    alignas(16) uint8_t mask[kMaskPeriod] = {};
+static_assert(kRowBytes % kMaskPeriod == 0, "the row goes in whole periods of sixteen-byte blocks");
+struct LaneMasks {
+    alignas(16) uint8_t half[kMaskPeriod] = {};
+    alignas(16) uint8_t lowest[kMaskPeriod] = {};
 };
 
-constexpr WordBytes MakeWordBytes()
+constexpr LaneMasks MakeLaneMasks()
 {
-    WordBytes bytes;
+    LaneMasks masks;
     for (int32_t b = 0; b < kMaskPeriod; ++b) {
         const int32_t field = b % kPaintCellBytes;
-        bytes.mask[b] = field >= 4 && field < 8 ? 0xFF : 0;
+        const bool wordLow = field == 4 || field == 6, wordHigh = field == 5 || field == 7;
+        masks.half[b] = wordLow ? 0xFF : 0x7F;
+        masks.lowest[b] = wordHigh ? 0 : 1;
     }
-    return bytes;
+    return masks;
 }
 
-constexpr WordBytes kWordBytes = MakeWordBytes();
+constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 
-// (l + 2m + r) / 4 rounded half to even in lanes of unsigned words or bytes, without wider
-// lanes: with h = floor((l + r) / 2) and t = floor((h + m) / 2) the sum is 4t + 2 b2 + b1, where
-// b1 and b2 are the bits the two halvings drop. The quarter t rounds up where b2 is set and b1
-// or the lowest bit of t is. Each floor half is (a & b) + ((a ^ b) >> 1), which cannot carry.
-template <typename Half, typename Add>
-__m128i SmoothedQuarter(__m128i l, __m128i m, __m128i r, Half half, Add add, __m128i lowestBits)
+// The bits of the coverage bytes (byte 3 of each cell) among the sixteen bytes of each block of
+// the 80-byte period.
+constexpr int32_t kBlocksPerPeriod = kMaskPeriod / 16;
+struct CoverageBits {
+    uint32_t bits[kBlocksPerPeriod] = {};
+};
+
+constexpr CoverageBits MakeCoverageBits()
 {
+    CoverageBits coverage;
+    for (int32_t b = 3; b < kMaskPeriod; b += kPaintCellBytes)
+        coverage.bits[b / 16] |= 1u << (b % 16);
+    return coverage;
+}
+
+constexpr CoverageBits kCoverageBits = MakeCoverageBits();
+
+// (l + 2m + r) / 4 rounded half to even in each byte and word field of sixteen bytes of the
+// row, from the same bytes of the cells before (l), of the entries themselves (m) and of the
+// cells after (r), in 16-bit lanes: with h = floor((l + r) / 2) and t = floor((h + m) / 2) the
+// sum is 4t + 2 b2 + b1, where b1 and b2 are the bits the two halvings drop. The quarter t
+// rounds up where b2 is set and b1 or the lowest bit of t is. Each floor half is
+// (a & b) + ((a ^ b) >> 1), and neither it nor the rounded quarter passes its field's largest
+// value, so a byte field's sums never carry into the next byte. Cells are ten bytes long and
+// the blocks start at multiples of 16, so every word field fills one 16-bit lane.
+__m128i SmoothBlock(__m128i l, __m128i m, __m128i r, __m128i halfMask, __m128i lowestBits)
+{
+    const auto half = [&](__m128i a) { return _mm_and_si128(_mm_srli_epi16(a, 1), halfMask); };
     const __m128i lr = _mm_xor_si128(l, r);
-    const __m128i h = add(_mm_and_si128(l, r), half(lr));
+    const __m128i h = _mm_add_epi16(_mm_and_si128(l, r), half(lr));
     const __m128i hm = _mm_xor_si128(h, m);
-    const __m128i t = add(_mm_and_si128(h, m), half(hm));
-    return add(t, _mm_and_si128(_mm_and_si128(hm, _mm_or_si128(lr, t)), lowestBits));
-}
-
-// The smoothed bytes and words of sixteen bytes of the row, from the same bytes of the cells
-// before (l), of the entries themselves (m) and of the cells after (r); the word results are
-// taken where `words` is set. Cells are ten bytes long and the blocks start at multiples of 16,
-// so every word field fills one 16-bit lane.
-__m128i SmoothBlock(__m128i l, __m128i m, __m128i r, __m128i words)
-{
-    const auto halfBytes = [](__m128i a) { return _mm_and_si128(_mm_srli_epi16(a, 1), _mm_set1_epi8(0x7F)); };
-    const auto addBytes = [](__m128i a, __m128i b) { return _mm_add_epi8(a, b); };
-    const auto halfWords = [](__m128i a) { return _mm_srli_epi16(a, 1); };
-    const auto addWords = [](__m128i a, __m128i b) { return _mm_add_epi16(a, b); };
-    const __m128i bytes = SmoothedQuarter(l, m, r, halfBytes, addBytes, _mm_set1_epi8(1));
-    const __m128i wordQuarters = SmoothedQuarter(l, m, r, halfWords, addWords, _mm_set1_epi16(1));
-    return _mm_or_si128(_mm_and_si128(words, wordQuarters), _mm_andnot_si128(words, bytes));
+    const __m128i t = _mm_add_epi16(_mm_and_si128(h, m), half(hm));
+    return _mm_add_epi16(t, _mm_and_si128(_mm_and_si128(hm, _mm_or_si128(lr, t)), lowestBits));
 }
 
 // The smoothed colour of `middle` between unequally covered (or uncovered) neighbours: the
@@ -98,22 +109,26 @@ void SmoothNibRow(PaintCell* entries)
     padded[kNibEntries + 1] = entries[kNibEntries - 1];
     const auto* source = reinterpret_cast<const uint8_t*>(padded);
     auto* target = reinterpret_cast<uint8_t*>(entries);
-    for (int32_t k = 0; k < kRowBytes; k += 16) {
-        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + kPaintCellBytes));
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 2 * kPaintCellBytes));
-        const __m128i words = _mm_load_si128(reinterpret_cast<const __m128i*>(kWordBytes.mask + k % kMaskPeriod));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), SmoothBlock(l, m, r, words));
-    }
-    for (int32_t i = 0; i < kNibEntries; ++i) {
-        const PaintCell& left = padded[i];
-        const PaintCell& middle = padded[i + 1];
-        const PaintCell& right = padded[i + 2];
-        const uint32_t am = middle.colour >> 24;
-        if (am != 0 && left.colour >> 24 == am && right.colour >> 24 == am)
-            continue;
-        entries[i].colour = CoveredColour(left, middle, right);
-    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t period = 0; period < kRowBytes; period += kMaskPeriod)
+        for (int32_t b = 0; b < kBlocksPerPeriod; ++b) {
+            const int32_t k = period + 16 * b;
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + kPaintCellBytes));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k + 2 * kPaintCellBytes));
+            const __m128i halfMask = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.half + 16 * b));
+            const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.lowest + 16 * b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k), SmoothBlock(l, m, r, halfMask, lowest));
+            const __m128i even = _mm_andnot_si128(_mm_cmpeq_epi8(m, zero),
+                                                  _mm_and_si128(_mm_cmpeq_epi8(l, m), _mm_cmpeq_epi8(r, m)));
+            // The coverage bytes of entries whose neighbours are not covered as they are. An
+            // entry's colour lies in this block or those before, which are written already.
+            for (uint32_t bits = kCoverageBits.bits[b] & ~uint32_t(_mm_movemask_epi8(even)); bits != 0;
+                 bits &= bits - 1) {
+                const int32_t i = (k + __builtin_ctz(bits)) / kPaintCellBytes;
+                entries[i].colour = CoveredColour(padded[i], padded[i + 1], padded[i + 2]);
+            }
+        }
 }
 
 #endif

@@ -70,6 +70,17 @@ TEST(StrokeHelpers, RoundingGoesToTheNearestEvenOnTies)
     EXPECT_EQ(RoundEvenToInt32(1e12), INT32_MAX);
     EXPECT_EQ(RoundEvenToInt32(-1e12), INT32_MIN);
     EXPECT_EQ(RoundEvenToInt32(0.0 / 0.0), 0);
+    // At the ends of the range: what rounds to the lowest integer is it, anything from the
+    // highest integer up is it.
+    EXPECT_EQ(RoundEvenToInt32(-2147483648.0), INT32_MIN);
+    EXPECT_EQ(RoundEvenToInt32(-2147483647.5), INT32_MIN);
+    EXPECT_EQ(RoundEvenToInt32(-2147483647.4), -2147483647);
+    EXPECT_EQ(RoundEvenToInt32(2147483646.5), 2147483646);
+    EXPECT_EQ(RoundEvenToInt32(2147483647.0), INT32_MAX);
+    EXPECT_EQ(RoundEvenToInt32(2147483647.5), INT32_MAX);
+    EXPECT_EQ(RoundEvenToInt32(1.0 / 0.0), INT32_MAX);
+    EXPECT_EQ(RoundEvenToInt32(-1.0 / 0.0), INT32_MIN);
+    EXPECT_EQ(RoundEvenToInt32(-0.0), 0);
 }
 
 }  // namespace

@@ -295,8 +295,8 @@ protected:
 class NibTableTest : public ToolCanvasTest {
 protected:
     // Two sweeps along y = 20: the second from a working row `again` (the first's loaded row
-    // when it is null) to a loaded row of its own.
-    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again)
+    // when it is null) to a loaded row `next` (one of its own when it is null).
+    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again, const PaintCell* next = nullptr)
     {
         CLookupProbe tool;
         tool.SetNibKernel(kernel);
@@ -321,6 +321,8 @@ protected:
                     std::copy(again, again + kNibEntries, std::begin(tool.Working().entries));
                 for (int32_t i = 0; i < kNibEntries; ++i)
                     tool.Loaded().entries[i] = {0xC0000000u | uint32_t(i << 8), uint16_t(500 - i), 7, 5, 6};
+                if (next)
+                    std::copy(next, next + kNibEntries, std::begin(tool.Loaded().entries));
             }
         }
         return tool.looked;
@@ -342,6 +344,27 @@ TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
         for (size_t i = 0; i < plain.size(); ++i)
             ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << (again ? "changed " : "kept ") << i;
     }
+}
+
+// Cells whose window holds no coverage in either row take the plain means of the entries'
+// colours, which the table leaves to the rows; beside them, cells over covered entries.
+TEST_F(NibTableTest, UncoveredEntriesLendTheirPlainColours)
+{
+    PaintCell uncovered[kNibEntries], next[kNibEntries];
+    for (int32_t i = 0; i < kNibEntries; ++i) {
+        uncovered[i] = {uint32_t(0x102030 + 0x010307 * i), uint16_t(40 * i), 300, 8, 1};
+        next[i] = {i < 60 ? uint32_t(0x7F00FF - 0x000201 * i) : 0xFF000000u | uint32_t(i), uint16_t(i), 50, 2, 3};
+    }
+    const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, uncovered, next);
+    const std::vector<PaintCell> tabled = TwoSweeps(NibKernel::kTabled, uncovered, next);
+    ASSERT_EQ(plain.size(), tabled.size());
+    size_t plainMeans = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << i;
+        plainMeans += plain[i].colour >> 24 == 0 && (plain[i].colour & 0xFFFFFFu) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(plainMeans, 10u);
+    EXPECT_LT(plainMeans, plain.size());
 }
 
 // The paint under a pick-up point is the four cells around it weighted by nearness, colours by
