@@ -33,6 +33,10 @@ control() {
 
 shot_settled empty || fail "the window kept changing"
 step "typing"
+# The letters the layout lacks get keys of their own first: xdotool would otherwise map a spare
+# key for each just before it presses it and take the key's letter away after, and a program on
+# a loaded machine reads the key's letter once it is gone.
+xmodmap -e "keycode 183 = udiaeresis" -e "keycode 184 = ssharp" -e "keycode 197 = EuroSign" -e "keycode 202 = onehalf"
 typed='Grüße € ½'
 xdotool type --delay 60 "$typed"
 before=$(dark empty)
