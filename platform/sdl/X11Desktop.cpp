@@ -216,14 +216,17 @@ void CX11Desktop::Ask(HWND window, const tNativeWindowState& before, const tNati
     // A window manager covers the display with a full-screen window itself, at a size of its
     // own: a size the window kept from before would keep it from the display (awesome adds its
     // bar's height to it, and restores a window it takes full screen away from at that size).
-    if (placed && ask == tWmAsk::kFullScreen && m_managed)
+    const bool managersCover = ask == tWmAsk::kFullScreen && m_managed;
+    if (placed && managersCover)
         SetSizeHints(xwindow, state.client, true);
     // The window is the program's to place, but where the update follows the server. The
     // manager's answer to a placement is looked at even where the server has the window there
     // already when the manager is asked to change the window's mode too, as it may move it yet
     // (pekwm puts a window back where it stood before full screen). A window the manager is to
-    // cover the display with is its own to place.
-    const bool own = placed && !(ask == tWmAsk::kFullScreen && m_managed) && !follows;
+    // cover the display with is its own to place. One the program covers the display with itself
+    // (twm) keeps its placement through an update that does not place it (its show): a late
+    // answer to a framed request made before full screen stays one the program replaced.
+    const bool own = placed && !managersCover && !follows;
     CPlacementJudge& placement = watched->placement;
     watched->resizable = resizable;
     placement.SetFramed((state.style & WS_CAPTION) != 0);
@@ -231,7 +234,7 @@ void CX11Desktop::Ask(HWND window, const tNativeWindowState& before, const tNati
         placement.Ask(state.client);
     if (own)
         PlaceFitted(*watched, state.client);
-    else if (ask == tWmAsk::kFullScreen)
+    else if (managersCover)
         placement.LeaveToManager();
     if (requests.leaveFullScreen)
         AskFullScreen(xwindow, false, before.visible);

@@ -1317,6 +1317,69 @@ TEST_F(XDisplayTest, ASizeTheManagerGaveBeforeFullScreenWasAskedAnewIsNotTaken)
     EXPECT_EQ(manager.Requests().back(), "+_NET_WM_STATE_FULLSCREEN");
 }
 
+// Without a window manager that follows the desktop conventions (twm, or none) the program covers
+// the screen with the window itself. A framed place asked while the window was hidden that the
+// server takes only once full screen was asked and the window shown (twm answers late on a busy
+// machine) is no move of a manager's: the window is asked for the screen again and stays full
+// screen, even though its record took the framed size meanwhile.
+TEST_F(XDisplayTest, AFramedPlaceTheServerTookAfterFullScreenWasAskedIsAskedAway)
+{
+    const tPlatformStop stop;
+    ASSERT_TRUE(StartPlatform(tBackendKind::kSdl)) << GetPlatformError();
+    WNDCLASSEXW windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"late answer";
+    RegisterClassExW(&windowClass);
+    const DWORD framed = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    const auto outer = [](RECT client, DWORD style) {
+        AdjustWindowRect(&client, style, 0);
+        return client;
+    };
+    // Made hidden with the screen as its client area, as the program makes its window.
+    const RECT made = outer(RECT{0, 0, 640, 480}, framed);
+    const HWND window = CreateWindowExW(0, u"late answer", u"late answer", framed, made.left, made.top,
+                                        made.right - made.left, made.bottom - made.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info));
+    // The framed place, then full screen and the show, before the program reads what the server did.
+    const RECT place = outer(RECT{80, 60, 560, 420}, framed);
+    SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowLongW(window, GWL_STYLE, LONG((framed & ~DWORD(WS_CAPTION | WS_THICKFRAME)) | WS_MAXIMIZE));
+    SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ShowWindow(window, SW_SHOW);
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto onScreen = [&] {
+        XWindowAttributes attributes;
+        int x = -1, y = -1;
+        Window child = None;
+        if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+            !XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return std::string("unread");
+        return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(attributes.width) + "x" +
+               std::to_string(attributes.height);
+    };
+    RECT client{};
+    const auto fullScreen = [&] {
+        return onScreen() == "0,0 640x480" && GetClientRect(window, &client) && client.right == 640 &&
+               client.bottom == 480 && (GetWindowLongW(window, GWL_STYLE) & WS_MAXIMIZE);
+    };
+    PumpFor(3000, fullScreen);
+    // A while longer, for anything the window would ask.
+    PumpFor(300);
+    EXPECT_EQ(onScreen(), "0,0 640x480");
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_MAXIMIZE) << "restored to the framed window";
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    XCloseDisplay(display);
+    DestroyWindow(window);
+}
+
 // The windows of the dialog's process become the program's window's own as they are made (or as
 // they name the process), unless they name an owner themselves, and a window that names the
 // program's window as its owner (SDL's own box, of no process told) is the dialog's too; without a
