@@ -305,16 +305,6 @@ void ReplayLibMyPaint(benchmark::State& state, CImage* picture)
 void BM_LibMyPaint(benchmark::State& state) { ReplayLibMyPaint(state, nullptr); }
 BENCHMARK(BM_LibMyPaint)->ArgName("radius")->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// An FNV-1a hash of the cells' bytes.
-uint64_t HashCells(const std::vector<PaintCell>& cells)
-{
-    uint64_t hash = 14695981039346656037ull;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(cells.data());
-    for (size_t i = 0; i < cells.size() * sizeof(PaintCell); ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
 // The hash of the cells the whole replay leaves at each radius, as the brush painted them before
 // it was made faster: a change of either nib kernel's cells shows here, not only a difference
 // between the two.

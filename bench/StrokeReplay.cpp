@@ -98,6 +98,15 @@ std::unique_ptr<CImage> MakeReplayPicture()
     return picture;
 }
 
+uint64_t HashCells(const std::vector<PaintCell>& cells)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(cells.data());
+    for (size_t i = 0; i < cells.size() * sizeof(PaintCell); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
 std::unique_ptr<CToolBase> MakeReplayTool(uint32_t id)
 {
     std::unique_ptr<CToolBase> tool = MakeToolById(id);

@@ -50,6 +50,9 @@ std::unique_ptr<CImage> MakeReplayPicture();
 // without a tool class.
 std::unique_ptr<CToolBase> MakeReplayTool(uint32_t id);
 
+// An FNV-1a hash of the cells' bytes: what a replay left, in one number to keep.
+uint64_t HashCells(const std::vector<PaintCell>& cells);
+
 class CStrokeReplay : public ICanvasHost, public IShellServices {
 public:
     // With no tool given, the tool of options.toolId.
