@@ -33,15 +33,16 @@ asan-configure: deps
 	@$(CMAKE) -S . -B $(ASAN) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DKOSTREL_FUZZ=ON >/dev/null
 
-test-release: release
-	@ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure --timeout 300
+# The phases of the tests (scripts/test-phases): each build and its tests, the brief fuzz run in
+# between, and at the end the time each took.
+test-release: release-configure
+	@JOBS=$(JOBS) scripts/test-phases release-build release-suite
 
-test-asan: asan
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure --timeout 600
+test-asan: asan-configure
+	@JOBS=$(JOBS) scripts/test-phases asan-build asan-suite
 
-# The brief fuzz run comes first, so that the test runner's summary closes the output.
-test: test-fuzz test-release test-asan
+test: release-configure asan-configure
+	@JOBS=$(JOBS) scripts/test-phases
 
 # The program alone, with what it reads beside it: no test program is built.
 run: release-configure
@@ -65,8 +66,8 @@ fuzz-build: asan-configure
 fuzz: fuzz-build
 	@JOBS=$(JOBS) scripts/run-fuzzers $(FUZZ_SECONDS)
 
-test-fuzz: asan
-	@JOBS=$(JOBS) scripts/run-fuzzers 10
+test-fuzz: asan-configure
+	@JOBS=$(JOBS) scripts/test-phases asan-build fuzz
 
 clean:
 	@rm -rf build

@@ -78,8 +78,14 @@ set(KOSTREL_OPTIMISED_TESTS
     toolkit/imaging/LargeImageTest.cpp
     toolkit/widgets/CRegionTest.cpp)
 
-# kostrel_tests(NAME FOLDER LIBRARY...): one GoogleTest program of every .cpp under tests/FOLDER.
+# kostrel_tests(NAME FOLDER [SHARDS N] LIBRARY...): one GoogleTest program of every .cpp under
+# tests/FOLDER, run by ctest in N processes (1 by default), each taking every Nth test.
 function(kostrel_tests name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 program "" "SHARDS" "")
+  set(shards 1)
+  if(program_SHARDS)
+    set(shards ${program_SHARDS})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -92,7 +98,7 @@ function(kostrel_tests name folder)
                                            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOSTREL_TEST_BATCH}
                                            CROSSCOMPILING_EMULATOR ${KOSTREL_TEST_LAUNCHER})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  kostrel_link(${name} PRIVATE ${ARGN})
+  kostrel_link(${name} PRIVATE ${program_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   # The tests' own code compiles unoptimised, in a fraction of the time: the code under test
   # keeps the build's optimisation in its libraries. Files whose own loops do the work keep it
@@ -117,9 +123,19 @@ function(kostrel_tests name folder)
     KOSTREL_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     KOSTREL_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     KOSTREL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/e2e/lsan-system-libraries.supp")
-  # One variable a property: the discovery splits a list of values into properties of their own.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
+  # A test program runs its tests in one process, or in a few side by side (GoogleTest's shards),
+  # each in a home of its own: a process and a home a test cost more than most tests do. Only the
+  # tests that fail print more than their program's summary.
+  foreach(shard RANGE 1 ${shards})
+    set(test ${name})
+    if(shards GREATER 1)
+      set(test ${name}.${shard})
+    endif()
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${test} COMMAND ${KOSTREL_TEST_LAUNCHER} $<TARGET_FILE:${name}> --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # The benchmarks' recorded data lives beside the checkout, outside the repository. Configure

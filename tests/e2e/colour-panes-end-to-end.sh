@@ -16,7 +16,7 @@ source "$here/xvfb-session.sh"
 take_program "$2" "${3:-}"
 cd "$work"
 
-pixel() { convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
+pixel() { probe rgb "$shots/$1.png" "$2" "$3"; }
 # near A B: the two "r g b" triples differ by at most 1 in each channel.
 near() {
     python3 -c "import sys; a=[int(v) for v in '$1'.split()]; b=[int(v) for v in '$2'.split()]; \
@@ -64,8 +64,8 @@ swatch_y=$((top + 36))
 # The swatch pane: five empty places in a column at the right edge, under its top button. Every
 # fourth row of the column 17 pixels from the right edge is looked at.
 places() {
-    convert "$shots/$1.png" -crop "1x$height+$((width - 17))+0" -depth 8 txt:- |
-        awk -F'[,:() ]+' 'NR > 1 && $2 % 4 == 0 && $3 == 46 && $4 == 46 && $5 == 72 { n++ } END { print n + 0 }'
+    probe pixels "$shots/$1.png" "1x$height+$((width - 17))+0" |
+        awk -F'[, ]' '$2 % 4 == 0 && $3 == 46 && $4 == 46 && $5 == 72 { n++ } END { print n + 0 }'
 }
 xdotool mousemove 400 200
 shot_until colour-start '[ "$(places colour-start)" -ge 20 ]' || true
@@ -90,8 +90,7 @@ for x in $(seq 200 20 600); do
 done
 xdotool mouseup 1
 stroke_colour() {
-    read -r red green blue < <(convert "$shots/colour-stroke.png" -crop 300x10+250+295 -resize 1x1! \
-        -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]\n" info:)
+    read -r red green blue < <(probe average "$shots/colour-stroke.png" 300x10+250+295)
 }
 shot_until colour-stroke 'stroke_colour; [ "$green" -gt $((red + 60)) ] && [ "$blue" -gt $((red + 60)) ]' || true
 stroke_colour
@@ -118,8 +117,7 @@ near "$got" "$want" || fail "the sampler picked $got, not the stroke's $want"
 # wheel at its pixel (53, 53) then picks the hue 0.5, and the strip runs from white through cyan
 # to black while the colour stays white.
 step "the sampler takes the paper's white"
-read -r white_x white_y < <(convert "$shots/colour-sampled.png" -crop 300x150+300+380 +repage -fill black \
-    +opaque white -morphology Erode Square:1 -depth 8 txt:- | awk -F'[,:]' '/#FFFFFF/ { print $1 + 300, $2 + 380; exit }')
+read -r white_x white_y < <(probe plain "$shots/colour-sampled.png" 300x150+300+380 FFFFFF | awk '{ print $1 + 300, $2 + 380 }')
 [ -n "$white_x" ] || fail "the paper shows no white to sample"
 xdotool mousemove "$white_x" "$white_y"
 sleep 0.3
@@ -167,8 +165,7 @@ shot_until colour-shade 'cyan "$(pixel colour-shade "$swatch_x" "$swatch_y")"' |
 step "the mode button's menu, red and green"
 xdotool mousemove $((left + 155)) $((top + 25)) click 1
 menu_pixels() {
-    convert "$shots/${1:-colour-menu}.png" -crop 200x150+$((left - 80))+$((top - 170)) -fill black -opaque "#404064" \
-        -fill white +opaque black -format '%[fx:mean]' info:
+    awk "BEGIN { print 1 - $(probe near "$shots/${1:-colour-menu}.png" 200x150+$((left - 80))+$((top - 170)) 0 404064 000000) }"
 }
 shot_until colour-menu 'awk "BEGIN { exit !($(menu_pixels) < 0.5) }"' ||
     fail "no menu opened above the mode button"

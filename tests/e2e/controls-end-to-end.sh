@@ -18,7 +18,7 @@ where() { awk -v name="$1" '$1 == "at" && $2 == name { print $3, $4 }' "$work/st
 # printed LINE: whether the program printed that line.
 printed() { grep -qx "$1" "$work/stdout"; }
 # The colour of one pixel of a screenshot, as hexadecimal RRGGBB.
-pixel() { convert "$shots/$1.png" -format '%[hex:p{'"$2"','"$3"'}]' info: | cut -c1-6; }
+pixel() { probe pixel "$shots/$1.png" "$2" "$3"; }
 # The pointer rests a moment after a move, so that the program sees it there before a click.
 move() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.1; }
 click() { move "$1" "$2"; xdotool click 1; }

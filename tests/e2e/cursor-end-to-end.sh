@@ -12,7 +12,7 @@ mkdir -p "$shots"
 start_program '^Cursor$' "$program"
 
 # A pixel's colour as r,g,b in 0..255.
-pixel() { convert "$shots/$1.png" -format "%[fx:int(255*p{$2}.r)],%[fx:int(255*p{$2}.g)],%[fx:int(255*p{$2}.b)]" info:; }
+pixel() { probe rgb "$shots/$1.png" "${2%,*}" "${2#*,}" | tr ' ' ,; }
 
 # The pointer over the backdrop, away from the view, then over the painting's middle (window
 # point (180, 130)).

@@ -18,7 +18,7 @@ start_program '^Edit field$' "$program"
 
 # The share of dark pixels inside the field (x 20 to 380, y 24 to 56 of the window).
 dark() {
-    convert "$shots/$1.png" -crop 356x28+22+26 -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:
+    awk "BEGIN { print 1 - $(probe lighter "$shots/$1.png" 356x28+22+26 50) }"
 }
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
 # Control with a key, held long enough for the program to see both.

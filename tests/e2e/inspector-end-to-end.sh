@@ -16,7 +16,7 @@ unset GTK_IM_MODULE QT_IM_MODULE SDL_IM_MODULE
 
 start() { start_program '^Inspector$' "$program" "$@"; }
 # The colour of a window pixel as RRGGBB.
-pixel() { convert "$shots/$1.png" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6 | tr A-F a-f; }
+pixel() { probe pixel "$shots/$1.png" "$2" "$3" | tr A-F a-f; }
 printed() { grep -qx "$1" "$work/stdout"; }
 wait_printed() { wait_until "printed '$1'" || fail "the panel never showed '$1'"; }
 # Control+Shift(+Alt) held around a click at a window point: the pauses let the program see the
@@ -113,8 +113,8 @@ wait_until 'grep -qxF "$wanted" "$work/stderr" ||
     { box=$(xdotool search --onlyvisible --name "^Message\$" 2>/dev/null | head -1) && [ -n "$box" ]; }' || true
 if [ -n "$box" ]; then
     # The box is kept once it shows more than its background.
-    wait_until 'xwd -id "$box" -silent | convert xwd:- "$shots/rollover-off.png" &&
-        [ "$(convert "$shots/rollover-off.png" -format %k info:)" -gt 2 ]' || fail "the box shows nothing"
+    wait_until '[ "$(probe colours "window:$box")" -gt 2 ]' || fail "the box shows nothing"
+    probe save "window:$box" "$shots/rollover-off.png"
     # Keys sent to a window are ignored by some toolkits: the box takes the focus and the key.
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Return

@@ -83,7 +83,7 @@ cd "$work"
 start_private_cups
 
 above() { awk "BEGIN { exit !($1 > $2) }"; }
-screen() { xwd -root -silent | convert xwd:- "$shots/$1.png"; }
+screen() { probe save root "$shots/$1.png"; }
 
 step "starting the program, waiting for its splash"
 "$program" >"$work/stdout" 2>"$work/stderr" &
@@ -101,7 +101,7 @@ splash_picture() {
     screen kostrel-splash
     xdotool search --onlyvisible --name "^$product\$" 2>/dev/null | grep -qx "$splash" ||
         fail "the splash went before it showed its picture"
-    colours=$(convert "$shots/kostrel-splash.png" -crop 400x200+312+284 -format '%k' info:)
+    colours=$(probe colours "$shots/kostrel-splash.png" 400x200+312+284)
     kill -CONT "$pid"
     [ "$colours" -gt 50 ]
 }
@@ -153,7 +153,7 @@ view_round_trip clean-view Return Return
 # stand there, stays as light as the paper. 'c' then turns the brush outline under the pointer
 # into the plain cursor: once that shows, what came before it has been taken. Enter brings the
 # panes back, the tool settings among them, and 'c' the outline.
-settings_light() { convert "$shots/$1.png" -crop 100x400+0+150 -colorspace gray -format '%[fx:mean]' info:; }
+settings_light() { probe mean "$shots/$1.png" 100x400+0+150; }
 hidden_through() {
     local name=kostrel-$1 what=$2
     step "$what with the panes hidden"
@@ -289,12 +289,7 @@ echo "$work/other.ptg" >"$work/answer"
 # On a loaded machine the key can race its modifier: it goes again now and then (opening the same
 # painting twice changes nothing).
 open_other() {
-    for i in $(seq 300); do
-        [ $((i % 100)) -eq 1 ] && xdotool key ctrl+o
-        xdotool search --name "^$product - other\$" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdotool search --name "^$product - other\$" >/dev/null 2>&1 || fail "Ctrl+O did not open other.ptg"
+    press_until ctrl+o 'xdotool search --name "^$product - other\$" >/dev/null 2>&1' 10 || fail "Ctrl+O did not open other.ptg"
 }
 hidden_through open "the painting opened by Ctrl+O" open_other
 shot kostrel-other
@@ -302,12 +297,7 @@ shot kostrel-other
 # from the dialog. The key goes again now and then in case it raced its modifier while the program
 # was still busy opening the painting.
 step "Ctrl+Q"
-for i in $(seq 300); do
-    [ $((i % 30)) -eq 1 ] && xdotool key ctrl+q
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+press_until ctrl+q '! kill -0 "$pid" 2>/dev/null' 3 || fail "Ctrl+Q did not end the program"
 status=0
 wait "$pid" || status=$?
 pid=

@@ -19,11 +19,11 @@ product="Kostrel 2"
 use_standin_dialog
 
 # The mean brightness of a window area, 0..1.
-brightness() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+brightness() { probe mean "$shots/$1.png" "$2"; }
 above() { awk "BEGIN { exit !($1 > $2) }"; }
 # hollow NAME X Y: the screenshot shows the bar at X,Y and a lit arrow's stroke within 6 pixels
 # above and below it in its column: a point inside the arrow's curve that the arrow leaves clear.
-lightest() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:maxima]' info:; }
+lightest() { probe maxima "$shots/$1.png" "$2"; }
 hollow() {
     above 0.4 "$(brightness "$1" 1x1+$2+$3)" &&
         above "$(lightest "$1" 1x6+$2+$(($3 - 6)))" 0.6 && above "$(lightest "$1" 1x6+$2+$(($3 + 1)))" 0.6
@@ -149,10 +149,7 @@ shot_until menubar-after-about 'above 0.01 "$(changed menubar-zoomed menubar-aft
 # it, its first row level with Settings; a hand going straight for the submenu's fourth row, Full
 # Screen, crosses the Edit menu's margin below Settings on its way: the submenu stays open, the
 # row lights, and its click ticks the entry. A careful path, right and then down, unticks it again.
-accent() {
-    convert "$shots/$1.png" -crop "$2" +repage -fuzz 20% -fill white -opaque "#F2A93B" -fill black +opaque white \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+accent() { probe marked "$shots/$1.png" "$2" 20 F2A93B; }
 settings_submenu() {
     step "Edit, then Settings ($1)"
     xdotool mousemove 316 16 click 1

@@ -111,12 +111,11 @@ shot_settled nav-traced || fail "the window kept changing after the tracing imag
 # and columns, along the window's bottom and right edges, keep the pane's colour alone.
 step "the colour picker's notice stands clear of the window's corner, dark on light"
 edges_clear() {
-    [ "$(convert "$shots/$1.png" \( -clone 0 -crop 153x13+871+755 +repage \) \( -clone 0 -crop 13x133+1011+635 \
-        +repage -rotate 90 \) -delete 0 +append -unique-colors -depth 8 txt:- | tail -n +2 | awk '{ print $3 }')" = "#404064" ]
+    [ "$(probe near "$shots/$1.png" 153x13+871+755 0 404064)" = 1 ] && [ "$(probe near "$shots/$1.png" 13x133+1011+635 0 404064)" = 1 ]
 }
 notice_contrast() {
-    read -r darkest lightest < <(convert "$shots/$1.png" -crop 40x40+921+665 -colorspace gray \
-        -format "%[fx:int(255*minima)] %[fx:int(255*maxima)]\n" info:)
+    read -r darkest lightest < <(awk "BEGIN { print int(255 * $(probe minima "$shots/$1.png" 40x40+921+665)), \
+        int(255 * $(probe maxima "$shots/$1.png" 40x40+921+665)) }")
     [ "$darkest" -le 80 ] && [ "$lightest" -ge 200 ]
 }
 shot_until nav-notice 'notice_contrast nav-notice && edges_clear nav-notice' || true
@@ -176,16 +175,10 @@ shot_until nav-closed 'back=$(changed nav-moved nav-closed "166x92+$frame_x+$fra
 shot_settled nav-closed || fail "the window kept changing as the navigation pane came back"
 step "Ctrl+O opens bare.ptg, n to the save prompt"
 echo "$work/bare.ptg" >"$work/answer"
-for i in $(seq 300); do
-    if [ $((i % 100)) -eq 1 ]; then
-        xdotool key ctrl+o
-        sleep 1
-        xdotool key n
-    fi
-    xdotool search --name "^Kostrel 2 - bare\$" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool search --name "^Kostrel 2 - bare\$" >/dev/null 2>&1 || fail "Ctrl+O did not open bare.ptg"
+again=0
+wait_until 'xdotool search --name "^Kostrel 2 - bare\$" >/dev/null 2>&1 ||
+    { [ "$SECONDS" -lt "$again" ] || { xdotool key ctrl+o sleep 1 key n; again=$((SECONDS + 10)); }; false; }' ||
+    fail "Ctrl+O did not open bare.ptg"
 xdotool mousemove 900 100
 # The title changes while the painting is still being read: the step waits for the picker and
 # for the progress pane in the middle to go.

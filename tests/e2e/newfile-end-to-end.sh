@@ -34,46 +34,37 @@ program="$work/program/$(basename "$program")"
 use_standin_dialog
 
 # The colour of a pixel of a screenshot as "red green blue".
-rgb() { convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
+rgb() { probe rgb "$shots/$1.png" "$2" "$3"; }
 # Whether a pixel is green: its green well above its red and blue.
 green() {
     read -r red green blue <<<"$(rgb "$1" "$2" "$3")"
     [ "$green" -gt $((red + 40)) ] && [ "$green" -gt $((blue + 40)) ]
 }
 # The standard deviation of a window area of a screenshot, 0..1.
-spread() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:standard_deviation]' info:; }
+spread() { probe deviation "$shots/$1.png" "$2"; }
 below() { awk "BEGIN { exit !($1 < $2) }"; }
 # The preset cells' thumbnails, 120 x 82 each, two rows of three, by their top left corners.
 cells="317,213 447,213 577,213 317,321 447,321 577,321"
-# thumbnails SHOT: the cells' thumbnails of a screenshot as raw pixels, $work/SHOT-1.rgb to
-# $work/SHOT-6.rgb in the order of $cells, made by one run of convert.
+# thumbnails SHOT: the cells' thumbnails of a screenshot as raw pixels, $work/SHOT-1.ppm to
+# $work/SHOT-6.ppm in the order of $cells.
 thumbnails() {
-    local cell i=0 crops=()
+    local cell i=0
     for cell in $cells; do
         i=$((i + 1))
-        crops+=(\( -clone 0 -crop "120x82+${cell/,/+}" +repage -write "rgb:$work/$1-$i.rgb" \))
+        probe save "$shots/$1.png" "$work/$1-$i.ppm" "120x82+${cell/,/+}"
     done
-    convert "$shots/$1.png" "${crops[@]}" null:
 }
 # same_thumbnail SHOT CELL SHOT CELL: whether the thumbnail of a cell (1 to 6) on one screenshot is
 # the same picture as that of a cell on another, both taken apart by thumbnails.
-same_thumbnail() { cmp -s "$work/$1-$2.rgb" "$work/$3-$4.rgb"; }
+same_thumbnail() { cmp -s "$work/$1-$2.ppm" "$work/$3-$4.ppm"; }
 # The green painting's extent on the middle row and column of a screenshot, between the panes at
 # the window's edges (the tool panes on the left, the swatches on the right, the menu bar at the
 # top and the navigation pane's thumbnail at the bottom), as "width height".
 paper_size() {
-    python3 - "$shots/$1.png" <<'PY'
-import subprocess, sys
-def row(geometry):
-    text = subprocess.run(["convert", sys.argv[1], "-crop", geometry, "-depth", "8", "txt:-"],
-                          capture_output=True, text=True, check=True).stdout
-    count = 0
-    for line in text.splitlines()[1:]:
-        red, green, blue = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-        count += green > red + 40 and green > blue + 40
-    return count
-print(row("800x1+112+384"), row("1x600+512+40"))
-PY
+    local area
+    for area in 800x1+112+384 1x600+512+40; do
+        probe pixels "$shots/$1.png" "$area" | awk '$3 > $2 + 40 && $3 > $4 + 40 { n++ } END { print n + 0 }'
+    done | paste -sd' '
 }
 
 # The user's documents are the home folder, which has no documents folder of its own.
@@ -115,11 +106,11 @@ preset_cells() {
         below 0.05 "$(spread "$1" "100x14+$((left + 10))+$((top + 85))")" || { echo "$cell shows no name"; return 1; }
     done
 }
-shot_until newfile-pane '[ "$(convert "$shots/newfile-pane.png" -crop 1x1+330+60 -format "%[hex:u.p{0,0}]" info: | cut -c1-6)" = 404064 ] &&
+shot_until newfile-pane '[ "$(probe pixel "$shots/newfile-pane.png" 330 60)" = 404064 ] &&
     below "$(spread newfile-pane 260x120+20+370)" "$(spread newfile-stroke 260x120+20+370)" &&
     preset_cells newfile-pane >/dev/null' || true
 # The panels stand in the middle; beside them the stroke is blurred to a soft haze.
-panel=$(convert "$shots/newfile-pane.png" -crop 1x1+330+60 -format '%[hex:u.p{0,0}]' info:)
+panel=$(probe pixel "$shots/newfile-pane.png" 330 60)
 [ "${panel:0:6}" = 404064 ] || fail "no size panel in the middle of the screen (found #$panel)"
 before=$(spread newfile-stroke 260x120+20+370)
 after=$(spread newfile-pane 260x120+20+370)

@@ -11,6 +11,7 @@
 set -euo pipefail
 
 source "$(dirname "$0")/steps.sh"
+probe() { "$KOSTREL_SCREEN" "$@"; }
 program=$(realpath "$1")
 shots=${2:-$(dirname "$program")/../e2e}
 mkdir -p "$shots"
@@ -41,15 +42,15 @@ while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] ||
 done
 
 # refused WHAT SAID NAMED [VARIABLE=VALUE...]: the program, started with those display variables
-# and no others, ends within ten seconds with a failure status and a message that begins with SAID
-# and names NAMED.
+# and no others, ends by itself with a failure status and a message that begins with SAID and
+# names NAMED. A program that waits instead is ended by the test's time limit, after the step that
+# started it.
 refused() {
     local what=$1 said=$2 named=$3 status=0
     shift 3
     step "the program started with $what"
-    timeout -k 5 10 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy HOME="$work" \
         XDG_CONFIG_HOME="$work/config" "$@" "$program" >"$work/stdout" 2>"$work/stderr" || status=$?
-    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "$what: the program still ran after ten seconds"
     [ "$status" -ne 0 ] || fail "$what: the program ended with status 0"
     grep -qF "kostrel: $said" "$work/stderr" || fail "$what: the message does not say $said"
     grep -qF -- "$named" "$work/stderr" || fail "$what: the message does not name $named"
@@ -66,11 +67,11 @@ refused "SDL_VIDEODRIVER=x11 with DISPLAY=:$number" "$unreachable" "DISPLAY=:$nu
 refused "SDL_VIDEODRIVER=x11 with no display variable" "$unreachable" "DISPLAY is not set" SDL_VIDEODRIVER=x11
 ! grep -qF "unset SDL_VIDEODRIVER" "$work/stderr" || fail "x11 with no DISPLAY: the message advises to unset SDL_VIDEODRIVER"
 
-# wait_for CONDITION: evaluates the shell condition every tenth of a second until it holds, for up
-# to sixty seconds, as the other scripts' steps wait; status 1 when it never held.
+# wait_for CONDITION: evaluates the shell condition every tenth of a second until it holds, for as
+# long as the other scripts' steps wait; status 1 when it never held.
 wait_for() {
     step "waiting until $1"
-    local deadline=$((SECONDS + 60))
+    local deadline=$((SECONDS + $(time_left)))
     until eval "$1"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
@@ -115,8 +116,8 @@ wait_for 'splash=$(xdotool search --onlyvisible --name "^Kostrel 2\$" 2>/dev/nul
 splash_card() {
     local shown=0
     kill -STOP "$pid"
-    xwd -id "$splash" -silent 2>/dev/null | convert xwd:- "$shots/xwayland-splash.png" 2>/dev/null &&
-        [ "$(convert "$shots/xwayland-splash.png" -crop 200x100+160+120 -format %k info:)" -gt 50 ] || shown=1
+    probe save "window:$splash" "$shots/xwayland-splash.png" 2>/dev/null &&
+        [ "$(probe colours "$shots/xwayland-splash.png" 200x100+160+120)" -gt 50 ] || shown=1
     kill -CONT "$pid"
     return "$shown"
 }

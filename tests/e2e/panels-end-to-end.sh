@@ -26,22 +26,12 @@ fail() {
 }
 
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
+probe() { "$KOSTREL_SCREEN" "$@"; }
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# settled NAME: screenshots the screen as NAME.png once two dumps of it a fifth of a second apart
+# settled NAME: screenshots the screen as NAME.ppm once two reads of it a fifth of a second apart
 # are alike: the driver presents a step before it says so, and the screen shows it soon after.
-settled() {
-    local end=$((SECONDS + 20))
-    xwd -root -silent >"$work/before.xwd"
-    while :; do
-        sleep 0.2
-        xwd -root -silent >"$work/after.xwd"
-        cmp -s "$work/before.xwd" "$work/after.xwd" && break
-        [ "$SECONDS" -lt "$end" ] || return 1
-        mv "$work/after.xwd" "$work/before.xwd"
-    done
-    convert "xwd:$work/after.xwd" "$work/$1.png"
-}
+settled() { probe settle root "$work/$1.ppm" "$(time_left)"; }
 
 # Runs one mode of the driver, taking a screenshot <mode>-<step> of every step.
 run_mode() {
@@ -51,24 +41,22 @@ run_mode() {
     "$driver" "$mode" "$work/state" "$work/go" 2>"$work/stderr" &
     pid=$!
     for step in $(seq 0 $((steps - 1))); do
-        for _ in $(seq 200); do
-            [ "$(cat "$work/state" 2>/dev/null)" = "$step" ] && break
+        until [ "$(cat "$work/state" 2>/dev/null)" = "$step" ]; do
             kill -0 "$pid" 2>/dev/null || fail "the driver ($mode) ended before step $step"
+            [ "$(time_left)" -gt 1 ] || break
             sleep 0.1
         done
         [ "$(cat "$work/state" 2>/dev/null)" = "$step" ] || fail "the driver ($mode) did not reach step $step"
         step "the driver ($mode) at step $step: screenshot once the screen settles"
         settled "$mode-$step" || fail "the screen kept changing at step $step of the driver ($mode)"
-        convert "$work/$mode-$step.png" -depth 8 "rgb:$work/$mode-$step.rgb"
         if [ -n "${KOSTREL_E2E_SHOTS:-}" ]; then
             mkdir -p "$KOSTREL_E2E_SHOTS"
-            cp "$work/$mode-$step.png" "$KOSTREL_E2E_SHOTS/"
+            probe save "$work/$mode-$step.ppm" "$KOSTREL_E2E_SHOTS/$mode-$step.png"
         fi
         echo $((step + 1)) >"$work/go"
     done
     local status=0
-    for _ in $(seq 200); do
-        kill -0 "$pid" 2>/dev/null || break
+    while kill -0 "$pid" 2>/dev/null && [ "$(time_left)" -gt 1 ]; do
         sleep 0.1
     done
     wait "$pid" || status=$?
@@ -84,10 +72,11 @@ step "checking the screenshots"
 python3 - "$work" <<'PY' || fail "the screenshots differ from what the steps show"
 import sys
 
-# A screenshot of the 1024 x 768 screen as raw RGB bytes: its pixels by (x, y).
+# A screenshot of the 1024 x 768 screen as the screen reader writes it (a PPM of three header lines
+# and raw RGB bytes): its pixels by (x, y).
 def load(name):
-    with open(f"{sys.argv[1]}/{name}.rgb", "rb") as f:
-        pixels = f.read()
+    with open(f"{sys.argv[1]}/{name}.ppm", "rb") as f:
+        pixels = f.read().split(b"\n", 3)[3]
     return lambda x, y: tuple(pixels[(y * 1024 + x) * 3:(y * 1024 + x) * 3 + 3])
 
 def near(a, b, tolerance=2):

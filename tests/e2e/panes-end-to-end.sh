@@ -56,11 +56,9 @@ http {
 CONF
 /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>"$work/nginx/stderr" &
 nginx=$!
-for i in $(seq 50); do
-    curl -sf "http://127.0.0.1:$port/updates/manifest.txt" >/dev/null 2>&1 && break
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2).close()" 2>/dev/null && break
-    sleep 0.1
-done
+wait_until 'curl -sf "http://127.0.0.1:$port/updates/manifest.txt" >/dev/null 2>&1 ||
+    python3 -c "import socket; socket.create_connection((\"127.0.0.1\", $port), 0.2).close()" 2>/dev/null' ||
+    fail "nginx did not answer"
 
 # The painting is large enough that its save lasts well past the progress pane's 200 ms show
 # delay, however fast the machine: the frames taken beside a loaded machine's other work see it.
@@ -78,17 +76,14 @@ PATH="$work/bin:$PATH" "$work/app/kostrel" "$work/painting.ptg" >"$work/stdout" 
 pid=$!
 
 # The main window is titled with the painting's name once the painting is open.
-window=$(find_window '^Kostrel 2 - painting' 90) ||
+window=$(find_window '^Kostrel 2 - painting') ||
     fail "no main window with the painting appeared"
 # The splash stays up for a while after the window came.
 splash_gone '^Kostrel 2$'
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # The share of pixels in an area close to a colour (#RRGGBB).
-share() {
-    convert "$shots/$1.png" -crop "$2" -fuzz "${4:-12}%" -fill white -opaque "$3" -fill black +opaque white \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+share() { probe marked "$shots/$1.png" "$2" "${4:-12}" "${3#\#}"; }
 above() { awk "BEGIN { exit !($1 > $2) }"; }
 
 shot_settled start || fail "the window kept changing"
@@ -104,7 +99,7 @@ checking_shot() {
     for _ in $(seq 50); do
         sleep 0.1
         kill -STOP "$pid"
-        xwd -id "$window" -silent 2>/dev/null | convert xwd:- -define png:compression-level=1 "$shots/checking.png" 2>/dev/null &&
+        probe save "window:$window" "$shots/checking.png" 2>/dev/null &&
             above "$(share checking 480x240+300+240 "#E6E6F0" 4)" 0.15 && shown=1
         kill -CONT "$pid"
         [ -z "$shown" ] || return 0
@@ -139,14 +134,14 @@ wait "$nginx" 2>/dev/null || true
 nginx=
 step "Ctrl+U with the server gone"
 failing_shots() {
-    local dump=0 deadline=$((SECONDS + patience))
-    rm -f "$work"/failing-*.xwd
+    local dump=0 deadline=$((SECONDS + $(waiting)))
+    rm -f "$work"/failing-*.ppm
     xdotool key --window "$window" ctrl+u
     while [ "$SECONDS" -lt "$deadline" ]; do
         dump=$((dump + 1))
-        xwd -id "$window" -silent >"$work/failing-$(printf %04d "$dump").xwd" 2>/dev/null || true
+        probe save "window:$window" "$work/failing-$(printf %04d "$dump").ppm" 2>/dev/null || true
         if [ $((dump % 10)) -eq 0 ]; then
-            convert "xwd:$work/failing-$(printf %04d "$dump").xwd" "$shots/failed.png" 2>/dev/null &&
+            probe save "$work/failing-$(printf %04d "$dump").ppm" "$shots/failed.png" 2>/dev/null &&
                 above "$(share failed "$pane" "#E7A49E" 4)" 0.02 && return 0
         fi
         sleep 0.03
@@ -155,16 +150,16 @@ failing_shots() {
 }
 failing_shots || fail "Ctrl+U with the server gone showed no failure"
 shot_until failed 'above "$(share failed "$pane" "#E7A49E" 4)" 0.02' || true
-for dump in $(ls -r "$work"/failing-*.xwd); do
-    convert "xwd:$dump" "$shots/failing.png" 2>/dev/null || continue
+for dump in $(ls -r "$work"/failing-*.ppm); do
+    probe save "$dump" "$shots/failing.png" 2>/dev/null || continue
     above 0.002 "$(share failing "$pane" "#E7A49E" 4)" && above "$(share failing "$pane" "#E6E6F0" 4)" 0.15 && break
 done
 above "$(share failing "$pane" "#E6E6F0" 4)" 0.15 || fail "no checking pane before the failure"
 # The first row of the pane's panel down the column at x 500. The reader reads to the end: one
 # that ended early would fail the command on a broken pipe.
 pane_top() {
-    convert "$shots/$1.png" -crop 1x300+500+150 +repage -depth 8 txt:- |
-        awk -F'[(,)]' 'NR > 1 && !top && $3 > 56 && $3 < 72 && $4 > 56 && $4 < 72 && $5 > 92 && $5 < 108 { top = NR + 148 }
+    probe pixels "$shots/$1.png" 1x300+500+150 |
+        awk '!top && $2 > 56 && $2 < 72 && $3 > 56 && $3 < 72 && $4 > 92 && $4 < 108 { top = NR + 149 }
             END { if (top) print top }'
 }
 checking_top=$(pane_top failing)
@@ -207,25 +202,21 @@ mkdir -p "$work/frames"
 written() { stat -c '%i %y' "$work/painting.ptg"; }
 before=$(written)
 ( for i in $(seq -w 2000); do
-      xwd -id "$window" -silent 2>/dev/null | convert xwd:- -crop 220x94+402+337 +repage \
-          "png:$work/frames/$i.png" 2>/dev/null || true
+      probe save "window:$window" "$work/frames/$i.ppm" 220x94+402+337 2>/dev/null || true
       [ -e "$work/frames/stop" ] && break
   done ) &
 frames=$!
 # The share of a frame's area close to a colour.
-frame_share() {
-    convert "$1" -crop "$2" -fuzz "$4%" -fill white -opaque "$3" -fill black +opaque white \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+frame_share() { probe marked "$1" "$2" "$4" "${3#\#}"; }
 # Whether the last frame taken shows no pane.
 no_pane() {
     local last share
-    last=$(find "$work/frames" -name '*.png' | sort | tail -2 | head -1)
+    last=$(find "$work/frames" -name '*.ppm' | sort | tail -2 | head -1)
     [ -n "$last" ] && share=$(frame_share "$last" 220x94+0+0 '#404064' 12) && [ -n "$share" ] && ! above "$share" 0.2
 }
 # The frames start before the key.
 sleep 0.2
-patience=60 press_until "--window $window ctrl+s" '[ "$(written)" != "$before" ]' || true
+press_until "--window $window ctrl+s" '[ "$(written)" != "$before" ]' || true
 # The frames go on for a second after the file was written, and until they show the pane gone.
 sleep 1
 wait_until no_pane || true
@@ -236,7 +227,7 @@ seen=
 filled=
 gone=
 step "looking at the frames"
-for frame in "$work"/frames/*.png; do
+for frame in "$work"/frames/*.ppm; do
     panel=$(frame_share "$frame" 220x94+0+0 '#404064' 12) || continue
     if above "$panel" 0.2; then
         [ -n "$seen" ] || seen=$frame
@@ -249,26 +240,16 @@ for frame in "$work"/frames/*.png; do
     fi
 done
 [ -n "$seen" ] || fail "no progress pane while the painting saved" \
-    "($(find "$work/frames" -name '*.png' | wc -l) frames taken)"
+    "($(find "$work/frames" -name '*.ppm' | wc -l) frames taken)"
 [ -n "$gone" ] || fail "the progress pane stayed after the save"
-cp "$seen" "$shots/saving-start.png"
+probe save "$seen" "$shots/saving-start.png"
 # A save that ends within the pane's 200 ms show delay sends it no update, so the bar stays
 # empty on a fast machine: its growth is kept when a slower run shows it.
-[ -z "$filled" ] || cp "$filled" "$shots/saving-bar.png"
-cp "$gone" "$shots/saved.png"
-seen=$(basename "$seen" .png)
-filled=${filled:+$(basename "$filled" .png)}
+[ -z "$filled" ] || probe save "$filled" "$shots/saving-bar.png"
+probe save "$gone" "$shots/saved.png"
+seen=$(basename "$seen" .ppm)
+filled=${filled:+$(basename "$filled" .ppm)}
 
-step "closing the program with Alt+F4"
-for i in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    [ $((i % 30)) -eq 1 ] && xdotool key alt+F4
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
+close_program
 echo "update pane: card $card, newer glow $newer, report change $diff_text, failure change $diff_failed" \
      "(failure glow $failed_glow); progress pane from shot $seen, bar in shot ${filled:-none}"

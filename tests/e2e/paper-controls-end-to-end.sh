@@ -32,9 +32,9 @@ open(sys.argv[1], "wb").write(line("Kostrel Canvas Preset") + b"".join(records))
 PY
 
 above() { awk "BEGIN { exit !($1 > $2) }"; }
-pixel() { convert "$shots/$1.png" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info: | cut -c1-6; }
+pixel() { probe pixel "$shots/$1.png" "$2" "$3"; }
 # The mean of a channel over an area of a screenshot, 0..255.
-mean() { convert "$shots/$1.png" -crop "$2" -channel "$3" -separate -format '%[fx:int(255*mean)]' info:; }
+mean() { probe average "$shots/$1.png" "$2" | cut -d' ' -f"$(case $3 in R) echo 1 ;; G) echo 2 ;; B) echo 3 ;; esac)"; }
 # The pointer rests a moment before the click, so that the program sees it there.
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 # shot_changed NAME BEFORE: screenshots NAME until it differs from BEFORE, then until the window

@@ -14,7 +14,7 @@ product="Kostrel 2"
 use_standin_dialog
 
 # The colour of a pixel of a screenshot as RRGGBB.
-pixel() { convert "$shots/$1.png" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info: | cut -c1-6; }
+pixel() { probe pixel "$shots/$1.png" "$2" "$3"; }
 # The mean difference of two screenshots over an area, 0..1.
 difference() {
     compare -metric MAE "$shots/$1.png" "$shots/$2.png" -crop "$3" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true

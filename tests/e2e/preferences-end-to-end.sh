@@ -13,10 +13,7 @@ export XDG_CONFIG_HOME="$work/config"
 file="$XDG_CONFIG_HOME/Veltrana Works/$product/Kostrel.prs"
 cp "$here/../data/project/painting-12x9-two-layers" "$work/small.ptg"
 cd "$work"
-green() {
-    convert "$shots/$1.png" -fill black +opaque "rgb(32,192,64)" -fill white -opaque "rgb(32,192,64)" \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+green() { probe near "$shots/$1.png" 0x0+0+0 0 20C040; }
 
 start_program "^$product - small" "$program" "$work/small.ptg"
 splash_gone "^$product\$"

@@ -59,12 +59,11 @@ CONF
     "$program" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" </dev/null >/dev/null 2>&1 &
     private_cups_pid=$!
     local _
-    for _ in $(seq 300); do
+    until lpstat -e 2>/dev/null | grep -qx "$private_cups_queue"; do
         kill -0 "$private_cups_pid" 2>/dev/null || fail "cupsd ended at once: $(cat "$root/log/error_log" 2>/dev/null)"
-        lpstat -e 2>/dev/null | grep -qx "$private_cups_queue" && return 0
+        [ "$(time_left)" -gt 1 ] || fail "cupsd did not answer on its socket"
         sleep 0.05
     done
-    fail "cupsd did not answer on its socket"
 }
 
 stop_private_cups() {

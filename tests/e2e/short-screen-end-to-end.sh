@@ -17,9 +17,8 @@ cd "$work"
 # tool settings pane's left edge, as "first last": a pane whose top stands on the screen shows its
 # edge above the run.
 pane_rows() {
-    convert "$shots/$1.png" -crop 1x600+3+0 +repage -depth 8 txt:- | awk '
-        NR == 1 { next }
-        $4 == "srgb(64,64,100)" { split($1, at, "[,:]"); if (first == "") first = at[2]; last = at[2]; next }
+    probe pixels "$shots/$1.png" 1x600+3+0 | awk '
+        $2 == 64 && $3 == 64 && $4 == 100 { split($1, at, ","); if (first == "") first = at[2]; last = at[2]; next }
         first != "" { exit }
         END { print first, last }'
 }
@@ -27,7 +26,7 @@ above() { awk "BEGIN { exit !($1 > $2) }"; }
 # Whether the pixel at X Y of a screenshot is reddish, as the failed check's band is.
 reddish() {
     local red green
-    read -r red green <<<"$(convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)]" info:)"
+    read -r red green _ <<<"$(probe rgb "$shots/$1.png" "$2" "$3")"
     [ "$red" -gt $((green + 40)) ]
 }
 

@@ -4,6 +4,14 @@
 # of its virtual display and the scripts it runs in turn.
 export KOSTREL_E2E_STARTED=${KOSTREL_E2E_STARTED:-${EPOCHREALTIME/[.,]/}}
 
+# time_left: the seconds a step may still wait for what it checks: until ten seconds before the
+# test's time limit (KOSTREL_E2E_LIMIT seconds from the start, which the test runner sets), so that
+# a step that waited in vain still says what it waited for; at least one.
+time_left() {
+    local left=$((KOSTREL_E2E_STARTED / 1000000 + ${KOSTREL_E2E_LIMIT:-600} - 10 - EPOCHSECONDS))
+    echo $((left > 1 ? left : 1))
+}
+
 step() {
     local tenths=$(((${EPOCHREALTIME/[.,]/} - KOSTREL_E2E_STARTED) / 100000))
     printf '[%4d.%ds] %s\n' $((tenths / 10)) $((tenths % 10)) "$*" >&2

@@ -99,9 +99,7 @@ above "$difference" 0.003 || fail "the undo took the pencil's dot too (differenc
 shifted() {
     local w h x y
     IFS='x+' read -r w h x y <<<"$3"
-    convert \( "$shots/$1.png" -crop "${w}x${h}+${x}+${y}" +repage \) \
-        \( "$shots/$2.png" -crop "${w}x${h}+$((x + $4))+$((y + $5))" +repage \) \
-        -compose difference -composite -colorspace gray -format '%[fx:mean]' info:
+    probe difference "$shots/$1.png" "$shots/$2.png" "${w}x${h}+${x}+${y}" "${w}x${h}+$((x + $4))+$((y + $5))"
 }
 
 # Drags sent in one call, faster than the view follows: the move tool's drag and the secondary

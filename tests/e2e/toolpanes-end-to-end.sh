@@ -20,11 +20,11 @@ product="Kostrel 2"
 cd "$work"
 
 # The share of an area's pixels that are light (text and icons on the panels).
-light() { convert "$shots/$1.png" -crop "$2" +repage -colorspace gray -threshold 45% -format '%[fx:mean]' info:; }
+light() { probe lighter "$shots/$1.png" "$2" 45; }
 # The share of an area's pixels that differ from the blank paper by more than a little.
 inked() {
-    convert "$shots/$1.png" "$shots/tools-blank.png" -crop "$2" +repage -compose difference -composite \
-        -colorspace gray -threshold 12% -format '%[fx:mean]' info:
+    local size=${2%%+*}
+    awk "BEGIN { print $(probe differing "$shots/$1.png" "$shots/tools-blank.png" "$2" 12) / (${size%x*} * ${size#*x}) }"
 }
 above() { awk "BEGIN { exit !($1 > $2) }"; }
 # The pointer rests a moment before the click, so that the program sees it there.
@@ -83,8 +83,8 @@ for name in "${!tool[@]}"; do
 done
 above "$(light tools-blank 40x40+187+683)" 0.001 && fail "a place without a tool shows a button"
 # The current tool, the oil brush, is lit: its face is lighter than the pencil's.
-oil_lit=$(convert "$shots/tools-blank.png" -crop "$(button_area oil)" +repage -colorspace gray -format '%[fx:mean]' info:)
-pencil_dim=$(convert "$shots/tools-blank.png" -crop "$(button_area pencil)" +repage -colorspace gray -format '%[fx:mean]' info:)
+oil_lit=$(probe mean "$shots/tools-blank.png" "$(button_area oil)")
+pencil_dim=$(probe mean "$shots/tools-blank.png" "$(button_area pencil)")
 above "$oil_lit" "$pencil_dim" || fail "the oil brush's button is not lit ($oil_lit, $pencil_dim)"
 
 # Each stroke's screenshot is kept once the stroke shows and the window has settled: the widths
@@ -97,15 +97,15 @@ oil_ink=$(inked tools-oil-stroke 500x80+400+80)
 above "$oil_ink" 0.02 || fail "the oil brush painted nothing ($oil_ink)"
 
 # lit NAME TOOL: the mean brightness of a tool's button.
-lit() { convert "$shots/$1.png" -crop "$(button_area "$2")" +repage -colorspace gray -format '%[fx:mean]' info:; }
+lit() { probe mean "$shots/$1.png" "$(button_area "$2")"; }
 step "a click on the pencil picks it; a stroke with it"
 click 167 615
 xdotool mousemove 700 150
 shot_until tools-pencil 'above "$(lit tools-pencil pencil)" "$(lit tools-pencil oil)" &&
     above "$(changed tools-oil-stroke tools-pencil "$preview_area")" 0.02' || true
 shot_settled tools-pencil || fail "the window kept changing after the pencil's click"
-pencil_lit=$(convert "$shots/tools-pencil.png" -crop "$(button_area pencil)" +repage -colorspace gray -format '%[fx:mean]' info:)
-oil_dim=$(convert "$shots/tools-pencil.png" -crop "$(button_area oil)" +repage -colorspace gray -format '%[fx:mean]' info:)
+pencil_lit=$(probe mean "$shots/tools-pencil.png" "$(button_area pencil)")
+oil_dim=$(probe mean "$shots/tools-pencil.png" "$(button_area oil)")
 above "$pencil_lit" "$oil_dim" || fail "the highlight did not move to the pencil ($pencil_lit, $oil_dim)"
 above "$(changed tools-oil-stroke tools-pencil "$preview_area")" 0.02 || fail "the preview did not change with the tool"
 stroke 220
@@ -198,8 +198,8 @@ xdotool mousemove 700 150
 settings() {
     local y colour
     for y in 130 250 380 470 540; do
-        colour=$(convert "$shots/$1.png" -crop 1x1+60+$y +repage -format '%[pixel:p{0,0}]' info:)
-        [ "$colour" != "srgb(64,64,100)" ] || continue
+        colour=$(probe pixel "$shots/$1.png" 60 "$y")
+        [ "$colour" != 404064 ] || continue
         above "$(light "$1" 100x30+0+$((y - 15)))" 0.01 || { echo "$y"; return 1; }
     done
 }
@@ -219,7 +219,7 @@ shot_until tools-pressure-stroke 'above "$(inked tools-pressure-stroke 500x80+40
 # The pressure dial's gauge turns green under the pointer and grey again once it leaves, also
 # after a drag round it; the dry-brush switch lights under the pointer and goes out after a press
 # held and released over the painting.
-sector_green() { convert "$shots/$1.png" -crop 6x6+54+157 +repage -format '%[fx:mean.g - mean.b]' info:; }
+sector_green() { probe average "$shots/$1.png" 6x6+54+157 | awk '{ print ($2 - $3) / 255 }'; }
 step "the dial and the dry-brush switch light under the pointer and go out"
 xdotool mousemove 45 160
 shot_until tools-dial-lit 'above "$(sector_green tools-dial-lit)" 0.5' || fail "the dial did not light under the pointer"

@@ -30,7 +30,7 @@ close_box() {
         { box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$box" ]; }' ||
         fail "no box titled $1"
     if [ -n "$box" ]; then
-        xwd -root -silent | convert xwd:- "$shots/tracing-failure-box.png"
+        probe save root "$shots/tracing-failure-box.png"
         xdotool windowfocus --sync "$box" 2>/dev/null || true
         xdotool key Return
         wait_gone "^$1\$" || fail "Return left the box up"
@@ -58,7 +58,7 @@ key_until tracing-failure-prompt ctrl+n 'above "$(changed tracing-failure-stroke
 shot_settled tracing-failure-prompt || fail "the window kept changing after Ctrl+N"
 step "n to the prompt, waiting for the new-painting pane"
 xdotool key n
-shot_until tracing-failure-pane '[ "$(convert "$shots/tracing-failure-pane.png" -crop 1x1+330+60 -format "%[hex:u.p{0,0}]" info: | cut -c1-6)" = 404064 ]' ||
+shot_until tracing-failure-pane '[ "$(probe pixel "$shots/tracing-failure-pane.png" 330 60)" = 404064 ]' ||
     fail "no new-painting pane"
 shot_settled tracing-failure-pane || fail "the window kept changing as the pane came"
 # Choose Image... names trace.png beside the button.

@@ -29,7 +29,7 @@ export PATH="$work/bin:$PATH"
 cd "$work"
 
 above() { awk "BEGIN { exit !($1 > $2) }"; }
-screen() { xwd -root -silent | convert xwd:- "$shots/$1.png"; }
+screen() { probe save root "$shots/$1.png"; }
 saved() { md5sum <"$work/painting.ptg"; }
 # The calls of the stand-in that were no file dialog: boxes.
 boxes() { grep -c -v -E -- "--save|--file-selection" "$work/zenity.log" || true; }

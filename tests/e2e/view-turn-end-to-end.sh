@@ -20,24 +20,7 @@ product="Kostrel 2"
 # The first and last rows of a screenshot that show paper (grey 200 or lighter, four pixels or
 # more) between the panes at the window's sides, with the menu bar's titles and the navigation
 # pane's thumbnail left out: "FIRST LAST", or "none".
-paper_rows() {
-    convert "$shots/$1.png" -colorspace gray -depth 8 gray:- | python3 -c '
-import sys
-pixels = sys.stdin.buffer.read()
-width, height = 1600, 1000
-rows = []
-for y in range(height):
-    row = pixels[y * width:(y + 1) * width]
-    count = 0
-    for x in range(250, 1340):
-        if row[x] < 200 or (y < 34 and 505 <= x < 1095) or (y >= 910 and 720 <= x < 880):
-            continue
-        count += 1
-    if count >= 4:
-        rows.append(y)
-print(f"{rows[0]} {rows[-1]}" if rows else "none")
-'
-}
+paper_rows() { probe rows "$shots/$1.png" 1090x1000+250+0 200 4 590x34+505+0 160x90+720+910; }
 # The paper reaches within 45 pixels of the window's top (the menu bar hides the tip) and its
 # bottom: the height of 800 x 600 turned by 72 degrees, 946 pixels about the middle row 500.
 turned() {
@@ -119,21 +102,7 @@ turned view-chord || fail "Alt with the right button did not turn the painting: 
 # The pixels of a kind within 100 pixels of the window point (X, Y) of a screenshot: "COUNT LEFT
 # TOP RIGHT BOTTOM", their bounds in the window, or "0 0 0 0 0". Kinds: dark, grey below 40, as
 # the crayon's outline ring draws on the paper; blue, blue above red by 60, as its paint shows.
-pixels_about() {
-    local kind='0.299*r+0.587*g+0.114*b<40/255' count width height left top
-    [ "$4" = dark ] || kind='b-r>60/255'
-    # The kind's pixels become white on black, framed in black: %@ bounds the white ones.
-    read -r count width height left top <<<"$(convert "$shots/$1.png" -crop 201x201+$(($2 - 100))+$(($3 - 100)) \
-        +repage -fx "$kind" -bordercolor black -border 1 -format '%[fx:round(mean*w*h)] %@' info: 2>/dev/null |
-        tr 'x+' '  ')"
-    left=$((left - 1 + $2 - 100))
-    top=$((top - 1 + $3 - 100))
-    if [ "${count:-0}" -gt 0 ]; then
-        echo "$count $left $top $((left + width - 1)) $((top + height - 1))"
-    else
-        echo "0 0 0 0 0"
-    fi
-}
+pixels_about() { probe bounds "$shots/$1.png" 201x201+$(($2 - 100))+$(($3 - 100)) "$4"; }
 # centred SHOT X Y KIND SLACK LEAST: LEAST pixels of the kind or more about (X, Y), their bounds
 # centred on it to within SLACK pixels.
 centred() {
@@ -150,10 +119,7 @@ ring_y=450
 ring_at() { centred "$1" "$2" "$3" dark 2 80; }
 # changed_beside SHOT SHOT X Y: the mean difference of two screenshots, 0..1, with the square of
 # 201 pixels about (X, Y) left out.
-changed_beside() {
-    convert "$shots/$1.png" "$shots/$2.png" -fill black -draw "rectangle $(($3 - 100)),$(($4 - 100)) $(($3 + 100)),$(($4 + 100))" \
-        -compose difference -composite -colorspace gray -format '%[fx:mean]' info:
-}
+changed_beside() { probe difference "$shots/$1.png" "$shots/$2.png" 0x0+0+0 except 201x201+$(($3 - 100))+$(($4 - 100)); }
 # outline_stays NAME INPUT [MOVE]: with the pointer resting, the xdotool input changes the window
 # from the last step's settled screenshot; once it has settled, the crayon's ring stands centred
 # on the pointer. With MOVE, a move of six pixels, after which the ring stands where the pointer

@@ -138,10 +138,8 @@ start_weston() {
     # Weston places a new window below its panel only once the panel is there: a window mapped
     # before it stands 32 pixels higher, and its menu bar under the panel once it creeps up. The
     # panel is drawn once the top rows are dark over the light background below them.
-    wait_until 'xwd -display "$host" -root -silent >"$work/weston.xwd" 2>/dev/null &&
-        [ "$(convert "xwd:$work/weston.xwd" -colorspace gray \( +clone -crop 1280x32+0+0 \) \
-            \( -clone 0 -crop 400x300+880+500 \) -delete 0 -format "%[fx:mean]," info: 2>/dev/null |
-            awk -F, "{ print (\$1 < 0.3 && \$2 > 0.3) }")" = 1 ]' ||
+    wait_until 'awk "BEGIN { exit !($(probe -display "$host" mean root 1280x32+0+0) < 0.3 &&
+        $(probe -display "$host" mean root 400x300+880+500) > 0.3) }"' ||
         fail "weston's panel was not drawn"
     # The output window hands Weston the pointer's moves, not its places: a move to the far
     # corner and back to the near one puts Weston's pointer where the virtual display's is.
@@ -192,68 +190,40 @@ border_width() { xwininfo -id "$window" | awk '/Border width:/ { print $3 }'; }
 wait_settled() {
     announce "waiting for the window to settle ($1) where $2"
     local announced=1 since=0 at before= now= settled_condition=$2 settled_us=$((${settled_ms:-500} * 1000))
-    local patience=$((patience + ${settled_ms:-500} / 1000))
+    local patience=$(($(waiting) + ${settled_ms:-500} / 1000))
     wait_until 'now=$(geometry) at=${EPOCHREALTIME/./}
         [ "$now" = "$before" ] && eval "$settled_condition" || since=$at
         before=$now; [ $((at - since)) -ge "$settled_us" ]' || return 1
     echo "$now" >"$work/$1"
 }
+# The screen, read live: under Weston the virtual display its output shows on.
+screen_probe() { probe -display "${screen_display:-$DISPLAY}" "$@"; }
 # The screen as NAME.png.
-screen_shot() { xwd -display "${screen_display:-$DISPLAY}" -root -silent | convert xwd:- -define png:compression-level=1 "$shots/$1.png"; }
-# screen_settled NAME: the screen as NAME.png once two dumps of it a fifth of a second apart are
+screen_shot() { screen_probe save root "$shots/$1.png"; }
+# screen_settled NAME: the screen as NAME.png once two reads of it a fifth of a second apart are
 # alike.
 screen_settled() {
     announce "screenshot $1 once the screen settles"
-    local announced=1 settled_deadline=$((SECONDS + patience))
-    xwd -display "${screen_display:-$DISPLAY}" -root -silent >"$work/screen-before.xwd"
-    while :; do
-        sleep 0.2
-        xwd -display "${screen_display:-$DISPLAY}" -root -silent >"$work/screen-after.xwd"
-        cmp -s "$work/screen-before.xwd" "$work/screen-after.xwd" && break
-        [ "$SECONDS" -lt "$settled_deadline" ] || fail "the screen kept changing for $1"
-        mv "$work/screen-after.xwd" "$work/screen-before.xwd"
-    done
-    convert "xwd:$work/screen-after.xwd" -define png:compression-level=1 "$shots/$1.png"
+    screen_probe settle root "$shots/$1.png" "$(waiting)" || fail "the screen kept changing for $1"
 }
 # window_shot NAME: the window's own picture, laid on a black picture of the screen where the
 # window stands, as NAME.png. A compositing manager's screen may lag the window's drawing, and
 # keep a part of an older picture (mutter, on a busy machine): the window's own picture is the
-# program's. The server dumps only the part of a window on the screen, from that part's corner.
-window_shot() {
-    local x y
-    read -r x y _ < <(geometry | tr ',x' '  ')
-    xwd -id "$window" -nobdrs -silent >"$work/window.xwd" &&
-        convert -size "$(screen_geometry | cut -d' ' -f2)" xc:black "xwd:$work/window.xwd" \
-            -geometry "+$((x < 0 ? 0 : x))+$((y < 0 ? 0 : y))" -composite -define png:compression-level=1 "$shots/$1.png"
-}
+# program's. The server gives only the part of a window on the screen.
+window_shot() { probe save "placed:$window" "$shots/$1.png"; }
 # window_settled NAME: the window's own picture as window_shot takes it, once two of them a fifth
 # of a second apart are alike.
 window_settled() {
     announce "the window's own picture $1 once it settles"
-    local announced=1 settled_deadline=$((SECONDS + patience))
-    window_shot "$1-earlier"
-    while :; do
-        sleep 0.2
-        window_shot "$1"
-        [ "$(changed "$1-earlier" "$1")" = 0 ] && break
-        [ "$SECONDS" -lt "$settled_deadline" ] || fail "the window kept changing for $1"
-        mv "$shots/$1.png" "$shots/$1-earlier.png"
-    done
-    rm "$shots/$1-earlier.png"
+    probe settle "placed:$window" "$shots/$1.png" "$(waiting)" || fail "the window kept changing for $1"
 }
 # painted SHOT SHOT AREA: how many pixels of the area (WxH+X+Y) differ between two screenshots.
-painted() {
-    convert "$shots/$1.png" "$shots/$2.png" -crop "$3" +repage -compose difference -composite -colorspace gray \
-        -threshold 8% -format '%[fx:round(mean*w*h)]' info:
-}
-brightness() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+painted() { probe differing "$shots/$1.png" "$shots/$2.png" "$3"; }
+brightness() { probe mean "$shots/$1.png" "$2"; }
 above() { awk "BEGIN { exit !($1 > $2) }"; }
 # own_menu_bar WIDTH: how bright the top centre of the window's own picture is, where the menu bar
 # of a window of that width stands.
-own_menu_bar() {
-    xwd -id "$window" -silent 2>/dev/null | convert xwd:- -crop "500x20+$(($1 / 2 - 250))+6" \
-        -colorspace gray -format '%[fx:mean]' info: 2>/dev/null || echo unread
-}
+own_menu_bar() { probe mean "window:$window" "500x20+$(($1 / 2 - 250))+6" 2>/dev/null || echo unread; }
 # menu_bar NAME GEOMETRY WHAT: waits for a screenshot with the dark menu bar at the top centre of
 # the client area. A failure tells where the window is then, and how bright that place is in
 # the window's own picture: dark there, the program drew its menu bar and the screen does not
@@ -265,19 +235,21 @@ menu_bar() {
     announce "waiting for the menu bar: $3 ($1)"
     local announced=1 x y width own refreshed=
     read -r x y width _ < <(tr ',x' '  ' <<<"$2")
-    local deadline=$((SECONDS + patience)) refresh_at=$((SECONDS + 2))
-    until screen_shot "$1" && above 0.4 "$(brightness "$1" "500x20+$((x + width / 2 - 250))+$((y + 6))")"; do
+    local deadline=$((SECONDS + $(waiting))) refresh_at=$((SECONDS + 2))
+    until above 0.4 "$(screen_probe mean root "500x20+$((x + width / 2 - 250))+$((y + 6))")"; do
         if [ "$manager" = herbstluftwm ] && [ -z "$refreshed" ] && [ "$SECONDS" -ge "$refresh_at" ]; then
             refreshed=1
             own=$(own_menu_bar "$width")
             [ "$own" = unread ] || ! above 0.4 "$own" || { echo "$3: the screen refreshed over a window that drew its menu bar"; xrefresh; }
         fi
         if [ "$SECONDS" -ge "$deadline" ]; then
+            screen_shot "$1"
             fail "$3 shows no menu bar at the window's top (screenshot $1): the window is at $(geometry)," \
                 "$(xwininfo -id "$window" | awk '/Map State:/ { print $3 }'), its own picture's menu bar of brightness $(own_menu_bar "$width")"
         fi
         sleep 0.1
     done
+    screen_shot "$1"
 }
 # full_screen NAME HOW [GEOMETRY]: waits for the window to cover the work area (or GEOMETRY), with
 # the menu bar at its top.
@@ -369,7 +341,9 @@ i3 | herbstluftwm | dwm) maximise= ;;
 # Weston's are tried as its own block below shows.
 twm | weston | none | nested) ewmh= maximise= ;;
 esac
-lightest() { convert "$shots/$1.png" -crop "$2" -colorspace gray -format '%[fx:maxima]' info:; }
+# lightest SOURCE AREA: the lightest grey of the area of a screenshot's name, or of a source the
+# screen reader reads live (root, placed:WINDOW).
+lightest() { case $1 in root | placed:*) screen_probe maxima "$1" "$2" ;; *) probe maxima "$shots/$1.png" "$2" ;; esac; }
 # undo_unlit SHOT GEOMETRY: the status says whether the menu bar's undo arrow, 160 pixels right of
 # the middle of the window given by GEOMETRY, is unlit in the screenshot: nothing to undo.
 undo_unlit() {
@@ -400,14 +374,12 @@ stroke_where_pointed() {
     [ "$(painted "$name-before" "$name-stroke" "300x20+$((x + 300))+$((row + 40))")" = 0 ] ||
         fail "a drag $how painted below the pointer's path"
     # The paint is told from the paper and from the brush's outline, grey both, by its colour.
-    left=$(convert "$shots/$name-stroke.png" -crop "400x6+$((x + 200))+$((row - 3))" +repage \
-        -colorspace HCL -channel G -separate +channel -threshold 20% txt:- |
-        awk -F'[,:]' 'NR > 1 && /#FFFFFF/ { if (left == "" || $1 < left) left = $1 } END { print left + 0 }')
+    left=$(probe leftmost "$shots/$name-stroke.png" "400x6+$((x + 200))+$((row - 3))" 20)
     [ $((x + 200 + left)) -ge $((x + 300 - 8)) ] ||
         fail "a drag $how from $((x + 300)) painted from $((x + 200 + left))"
-    press_until ctrl+z 'window_shot "$name-undone" &&
-        above 0.002 "$(changed "$name-before" "$name-undone" "300x8+$((x + 300))+$((row - 4))")"' ||
-        fail "Ctrl+Z did not take back the drag $how"
+    press_until ctrl+z 'above 0.002 "$(probe difference "$shots/$name-before.png" "placed:$window" \
+        "300x8+$((x + 300))+$((row - 4))")"' || fail "Ctrl+Z did not take back the drag $how"
+    window_shot "$name-undone"
 }
 # open_unsaved CONDITION FAILURE: Ctrl+O over the painting the drag at the start changed asks
 # first whether to save it; "n" says no, and the open goes on until the condition holds.
@@ -415,9 +387,9 @@ open_unsaved() {
     announce "Ctrl+O over the changed painting, n to its question"
     local announced=1 x y width height
     read -r x y width height < <(geometry | tr ',x' '  ')
-    press_until ctrl+o 'screen_shot open-question &&
-        above 0.4 "$(brightness open-question "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")"' ||
+    press_until ctrl+o 'above 0.4 "$(screen_probe mean root "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")"' ||
         fail "Ctrl+O over a changed painting asked no question"
+    screen_shot open-question
     press_until n "$1" || fail "$2"
 }
 # stopped_change NAME HOW CHANGE LEFT: stops the program, moves the pointer across the window to
@@ -440,24 +412,26 @@ stopped_change() {
 # painted: the undo arrow stays unlit. Escape closes the menu.
 stopped_click() {
     announce "a click on File made while the program was stopped and $2"
-    local announced=1 name=$1 how=$2 x y width height deadline=$((SECONDS + patience))
+    local announced=1 name=$1 how=$2 x y width height deadline=$((SECONDS + $(waiting)))
     stopped_change "$name" "$how" "$3" 200
     read -r x y width height < <(tr ',x' '  ' <"$work/$name-place")
     xdotool mousemove $((x + width / 2 - 254)) $((y + 16)) click 1
     kill -CONT "$pid"
     wait_settled "$name-after" true || fail "the window kept changing after the program went on"
     read -r x y width height < <(tr ',x' '  ' <"$work/$name-after")
-    until screen_shot "$name" && above 0.5 "$(brightness "$name" "150x100+$((x + width / 2 - 272))+$((y + 50))")"; do
+    until above 0.5 "$(screen_probe mean root "150x100+$((x + width / 2 - 272))+$((y + 50))")"; do
         [ "$SECONDS" -lt "$deadline" ] ||
             fail "a click on File made while the program was stopped and $how opened no menu"
         sleep 0.1
     done
+    screen_shot "$name"
     screen_settled "$name-open"
     undo_unlit "$name-open" "$(cat "$work/$name-after")" ||
         fail "a click on File made while the program was stopped and $how painted: the undo arrow lit"
     xdotool key Escape
-    wait_until 'screen_shot "$name-closed" && above "$(brightness "$name-closed" "150x100+$((x + width / 2 - 272))+$((y + 50))")" 0.5' ||
+    wait_until 'above "$(screen_probe mean root "150x100+$((x + width / 2 - 272))+$((y + 50))")" 0.5' ||
         fail "Escape left the File menu open"
+    screen_shot "$name-closed"
 }
 # stopped_cancel NAME HOW CHANGE: a stroke, then Alt+F4 asks whether to save it; with the program
 # stopped, the pointer moves, CHANGE moves the window or changes its size, and a click lands on
@@ -477,8 +451,7 @@ stopped_cancel() {
     xdotool mousemove $((x + 500)) $((y + 150)) mouseup 1
     # The question stands in the window's middle: a dark pane of 372 x 160 with Cancel at the
     # right of its bottom row.
-    press_until alt+F4 'screen_shot "$name-question" &&
-        above 0.4 "$(brightness "$name-question" "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")"' ||
+    press_until alt+F4 'above 0.4 "$(screen_probe mean root "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")"' ||
         fail "Alt+F4 over a stroke asked no question"
     screen_settled "$name-question"
     stopped_change "$name" "$how" "$3" 100
@@ -487,18 +460,16 @@ stopped_cancel() {
     kill -CONT "$pid"
     wait_settled "$name-after" true || fail "the window kept changing after the program went on"
     read -r x y width height < <(tr ',x' '  ' <"$work/$name-after")
-    wait_until '! kill -0 "$pid" 2>/dev/null || { screen_shot "$name" &&
-        above "$(brightness "$name" "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")" 0.6; }' ||
+    wait_until '! kill -0 "$pid" 2>/dev/null ||
+        above "$(screen_probe mean root "300x100+$((x + width / 2 - 150))+$((y + height / 2 - 50))")" 0.6' ||
         fail "a click on Cancel made while the program was stopped and $how left the question"
     kill -0 "$pid" 2>/dev/null || fail "a click on Cancel made while the program was stopped and $how ended it"
     screen_settled "$name-cancelled"
-    press_until ctrl+z 'screen_shot "$name-undone" && undo_unlit "$name-undone" "$(geometry)"' || fail "Ctrl+Z left the stroke"
+    press_until ctrl+z 'undo_unlit root "$(geometry)"' || fail "Ctrl+Z left the stroke"
+    screen_shot "$name-undone"
 }
 # The accent colour's share of an area of a screenshot: a ticked menu entry's mark.
-accent() {
-    convert "$shots/$1.png" -crop "$2" +repage -fuzz 20% -fill white -opaque "#F2A93B" -fill black +opaque white \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+accent() { case $1 in placed:*) probe marked "$1" "$2" 20 F2A93B ;; *) probe marked "$shots/$1.png" "$2" 20 F2A93B ;; esac; }
 # settings_open NAME: opens Edit > Settings as a careful hand does: a click on Edit, down onto
 # Settings (its last entry), right into the submenu that opens beside it and down onto Full
 # Screen, its fourth entry; the window's picture with the submenu open is NAME.png. Ticked
@@ -510,17 +481,18 @@ settings_open() {
     c=$((x + width / 2))
     step "$name: opening Edit > Settings"
     xdotool mousemove $((c - 196)) $((y + 16)) click 1
-    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 222))+$((y + 104))")"' ||
+    wait_until 'above 0.4 "$(probe mean "placed:$window" "100x16+$((c - 222))+$((y + 104))")"' ||
         fail "$name: a click on Edit opened no menu"
     xdotool mousemove $((c - 172)) $((y + 112))
-    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 40))+$((y + 128))")"' ||
+    wait_until 'above 0.4 "$(probe mean "placed:$window" "100x16+$((c - 40))+$((y + 128))")"' ||
         fail "$name: Settings opened no submenu"
     xdotool mousemove $((c - 12)) $((y + 112))
     sleep 0.05
     xdotool mousemove $((c + 13)) $((y + 184))
-    wait_until 'window_shot "$name" && above 0.4 "$(brightness "$name" "100x16+$((c - 40))+$((y + 128))")" &&
-        above "$(accent "$name" "16x16+$((c - 48))+$((y + 104))")" 0.03' ||
+    wait_until 'above 0.4 "$(probe mean "placed:$window" "100x16+$((c - 40))+$((y + 128))")" &&
+        above "$(accent "placed:$window" "16x16+$((c - 48))+$((y + 104))")" 0.03' ||
         fail "$name: the Settings submenu did not stay open with Interface Sounds ticked"
+    window_shot "$name"
 }
 # full_screen_ticked NAME: the status says whether Full Screen shows its mark in NAME.png, taken
 # by settings_open.
@@ -529,14 +501,18 @@ full_screen_ticked() {
     read -r x y width _ < <(geometry | tr ',x' '  ')
     above "$(accent "$1" "16x16+$((x + width / 2 - 48))+$((y + 176))")" 0.03
 }
-# full_screen_setting: Edit > Settings > Full Screen, off at a fresh start, clicked four times: each
-# click turns its tick over, and the full-screen window covers the whole screen while it is
-# ticked and the work area while it is not (the same where no panel takes a part of the screen).
+# full_screen_setting: Edit > Settings > Full Screen, off at a fresh start, clicked two or four
+# times: each click turns its tick over, and the full-screen window covers the whole screen while
+# it is ticked and the work area while it is not (the same where no panel takes a part of the
+# screen).
 full_screen_setting() {
-    local click ticked= x y width
+    local click clicks=2 ticked= x y width
+    # The setting's tick is the program's own: it is turned over twice more where a panel makes the
+    # two full screens differ, and without a manager and under openbox.
+    case $manager in openbox | none | icewm | fluxbox | blackbox) clicks=4 ;; esac
     settings_open setting-start
     ! full_screen_ticked setting-start || fail "Full Screen is ticked at a fresh start"
-    for click in 1 2 3 4; do
+    for click in $(seq "$clicks"); do
         step "Full Screen: click $click"
         xdotool click 1
         if [ -z "$ticked" ]; then
@@ -561,8 +537,9 @@ settings_close() {
     step "$name: Escape closes the menus"
     xdotool key Escape
     read -r x y width _ < <(geometry | tr ',x' '  ')
-    wait_until 'window_shot "$name" && ! above 0.4 "$(brightness "$name" "100x16+$((x + width / 2 - 222))+$((y + 104))")"' ||
+    wait_until '! above 0.4 "$(probe mean "placed:$window" "100x16+$((x + width / 2 - 222))+$((y + 104))")"' ||
         fail "Escape left the Settings menu open"
+    window_shot "$name"
 }
 # full_screen_tick NAME HOW: after the window manager's own full screen or maximise, Full Screen
 # shows its tick exactly when the window covers more than the work area: the manager's full
@@ -581,8 +558,7 @@ full_screen_tick() {
 settings_top() {
     local x y
     read -r x y _ < <(geometry | tr ',x' '  ')
-    convert "$shots/$1.png" -crop "1x400+$((x + 50))+$y" +repage -colorspace gray -depth 8 txt:- |
-        awk -F'[,:() ]+' 'NR > 1 && $3 < 100 { print $2; exit }'
+    probe greys "$shots/$1.png" "1x400+$((x + 50))+$y" | awk -F'[, ]' '$3 < 100 { print $2; exit }'
 }
 source "$here/window-manager-sequences.sh"
 

@@ -38,40 +38,27 @@ export SDL_AUDIODRIVER=dummy
 # Under the sanitizers, what the desktop's libraries keep to the end is not the program's leak.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-system-libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# How long a step waits for what it checks, in seconds: long enough for the sanitizer build on a
-# machine whose load is four times its cores, where the program's start to its first box took 21
-# seconds; on a quiet machine a step goes on as soon as its condition holds.
-patience=60
+# The screen's pixels are read by the tests' own reader (tests/e2e/ScreenProbe.cpp), which reads
+# only the area a check asks about and writes a screenshot without another program between.
+[ -x "${KOSTREL_SCREEN:-}" ] || { echo "KOSTREL_SCREEN names no screen reader (build kostrel_screen)" >&2; exit 2; }
+probe() { "$KOSTREL_SCREEN" "$@"; }
+# What ImageMagick still does for a script runs on one thread: its threads wait on each other
+# where other work keeps the machine's cores busy.
+export MAGICK_THREAD_LIMIT=1
 
-# xwd [ARGUMENT...]: the X dump program, asked again up to five times when it ended with the
-# server's error for a window that went while it looked (a dump of the root looks at every window
-# on the screen): a window of another program that went is no failure of the script's. The dump
-# and the error wait in files of the calling shell's own (a dump may run in a pipeline, or in
-# several shells at once); the dump is printed once whole, the last error where every try failed.
-xwd() {
-    local dump="$work/xwd-$BASHPID" try
-    for try in 1 2 3 4 5; do
-        if command xwd "$@" >"$dump.xwd" 2>"$dump.error"; then
-            cat "$dump.xwd"
-            rm -f "$dump.xwd" "$dump.error"
-            return 0
-        fi
-        grep -q 'BadWindow\|BadDrawable' "$dump.error" || break
-        sleep 0.1
-    done
-    cat "$dump.error" >&2
-    rm -f "$dump.xwd" "$dump.error"
-    return 1
-}
+# How long a step waits for what it checks, in seconds: $patience where a step sets it (a step that
+# tries again after a while), else until shortly before the test's time limit; a step goes on as
+# soon as its condition holds.
+waiting() { echo "${patience:-$(time_left)}"; }
 
 # The conditions below are evaluated inside the waiting functions: they name the caller's
 # variables, never positional parameters ($1 there is the waiting function's own).
 
 # wait_until CONDITION: evaluates the shell condition every tenth of a second until it holds, for
-# up to $patience seconds; status 1 when it never held.
+# as long as a step waits; status 1 when it never held.
 wait_until() {
     announce "waiting until $1"
-    local announced=1 wait_deadline=$((SECONDS + patience))
+    local announced=1 wait_deadline=$((SECONDS + $(waiting)))
     until eval "$1"; do
         [ "$SECONDS" -lt "$wait_deadline" ] || return 1
         sleep 0.1
@@ -79,11 +66,11 @@ wait_until() {
 }
 
 # shot_until NAME CONDITION: screenshots the window as NAME until the shell condition, evaluated
-# after each screenshot, holds, for up to $patience seconds; the last screenshot stays, and the
+# after each screenshot, holds, for as long as a step waits; the last screenshot stays, and the
 # status is 1 when the condition never held.
 shot_until() {
     announce "screenshot $1 until $2"
-    local announced=1 shot_deadline=$((SECONDS + patience))
+    local announced=1 shot_deadline=$((SECONDS + $(waiting)))
     shot "$1"
     until eval "$2"; do
         [ "$SECONDS" -lt "$shot_deadline" ] || return 1
@@ -103,39 +90,30 @@ key_until() {
     }"' || { [ "$SECONDS" -lt "$key_again" ] || { xdotool key $key_keys; key_again=$((SECONDS + 5)); }; false; }'
 }
 
-# press_until KEYS CONDITION: presses the keys, then waits as wait_until does, pressing them again
-# every five seconds while the condition does not hold.
+# press_until KEYS CONDITION [SECONDS]: presses the keys, then waits as wait_until does, pressing
+# them again every SECONDS (five) while the condition does not hold.
 press_until() {
     announce "keys $1 until $2"
-    local announced=1 press_keys=$1 press_again=$((SECONDS + 5))
+    local announced=1 press_keys=$1 press_every=${3:-5} press_again=$((SECONDS + ${3:-5}))
     xdotool key $press_keys
     wait_until "{ $2
-    }"' || { [ "$SECONDS" -lt "$press_again" ] || { xdotool key $press_keys; press_again=$((SECONDS + 5)); }; false; }'
+    }"' || { [ "$SECONDS" -lt "$press_again" ] || { xdotool key $press_keys; press_again=$((SECONDS + press_every)); }; false; }'
 }
 
-# shot_settled NAME: screenshots the window as NAME once two dumps of it a fifth of a second apart
+# shot_settled NAME: screenshots the window as NAME once two reads of it a fifth of a second apart
 # are alike, for a step that shows nothing of its own to wait for; status 1 when the window kept
-# changing for $patience seconds.
+# changing for as long as the step may wait.
 shot_settled() {
     announce "screenshot $1 once the window settles"
-    local announced=1 settled_deadline=$((SECONDS + patience))
-    xwd -id "$window" -silent >"$work/settled-before.xwd"
-    while :; do
-        sleep 0.2
-        xwd -id "$window" -silent >"$work/settled-after.xwd"
-        cmp -s "$work/settled-before.xwd" "$work/settled-after.xwd" && break
-        [ "$SECONDS" -lt "$settled_deadline" ] || return 1
-        mv "$work/settled-after.xwd" "$work/settled-before.xwd"
-    done
-    convert "xwd:$work/settled-after.xwd" -define png:compression-level=1 "$shots/$1.png"
+    probe settle "window:$window" "$shots/$1.png" "$(waiting)"
 }
 
 # find_window TITLE [SECONDS]: prints the first shown window whose title matches the pattern TITLE
-# once there is one, waiting up to SECONDS ($patience); status 1 when none showed. A search ends
-# with an X error when a window it looks at goes meanwhile: it is asked again.
+# once there is one, waiting up to SECONDS (as long as a step waits); status 1 when none showed. A
+# search ends with an X error when a window it looks at goes meanwhile: it is asked again.
 find_window() {
     announce "waiting for a window titled $1"
-    local announced=1 found= find_deadline=$((SECONDS + ${2:-$patience}))
+    local announced=1 found= find_deadline=$((SECONDS + ${2:-$(waiting)}))
     until found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$found" ]; do
         [ "$SECONDS" -lt "$find_deadline" ] || return 1
         sleep 0.1
@@ -144,8 +122,8 @@ find_window() {
 }
 
 # wait_gone TITLE: waits until no window whose title matches the pattern TITLE shows; status 1
-# when one still shows after $patience seconds. A search that ended with an X error (a window it
-# looked at went meanwhile) found nothing gone.
+# when one still shows after as long as a step waits. A search that ended with an X error (a
+# window it looked at went meanwhile) found nothing gone.
 wait_gone() {
     announce "waiting until no window titled $1 shows"
     local announced=1
@@ -160,7 +138,7 @@ splash_gone() {
     announce "waiting for the splash $1 to go and the window to be drawn"
     local announced=1
     wait_gone "$1" || fail "the splash stayed on screen"
-    wait_until '[ "$(xwd -id "$window" -silent 2>/dev/null | convert xwd:- -crop 0x30+0+0 -format %k info: 2>/dev/null)" -gt 1 ]' ||
+    wait_until '[ "$(probe colours "window:$window" 0x30+0+0 2>/dev/null)" -gt 1 ]' ||
         fail "the window was not drawn after the splash went"
 }
 
@@ -197,25 +175,19 @@ start_program() {
     pid=$!
     window=$(find_window "$title") || fail "no window appeared"
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    wait_until '[ "$(xwd -id "$window" -silent 2>/dev/null | convert xwd:- -format %k info: 2>/dev/null)" -gt 1 ]' ||
+    wait_until '[ "$(probe colours "window:$window" 2>/dev/null)" -gt 1 ]' ||
         fail "the window shows nothing"
 }
 
 # shot NAME: the program's window as NAME.png in the script's $shots folder.
-# The screenshots are compressed lightly: they are taken often while a step waits.
-shot() { xwd -id "$window" -silent | convert xwd:- -define png:compression-level=1 "$shots/$1.png"; }
+shot() { probe save "window:$window" "$shots/$1.png"; }
 
 # Closes the program with Alt+F4, again now and then in case a key raced its modifier, and
 # expects exit code 0.
 close_program() {
     announce "closing the program with Alt+F4"
-    local i status=0
-    for i in $(seq 300); do
-        [ $((i % 30)) -eq 1 ] && xdotool key alt+F4
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the program"
+    local announced=1 status=0
+    press_until alt+F4 '! kill -0 "$pid" 2>/dev/null' 3 || fail "Alt+F4 did not close the program"
     wait "$pid" || status=$?
     pid=
     [ "$status" -eq 0 ] || fail "exit code $status"
@@ -226,17 +198,10 @@ close_program() {
 # the painting), and expects exit code 0.
 close_program_unsaved() {
     announce "closing the program with Alt+F4, not saving"
-    local i status=0
-    for i in $(seq 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        if [ $((i % 40)) -eq 1 ]; then
-            xdotool key alt+F4
-            sleep 1
-            xdotool key n
-        fi
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+    local announced=1 status=0 again=0
+    wait_until '! kill -0 "$pid" 2>/dev/null ||
+        { [ "$SECONDS" -lt "$again" ] || { xdotool key alt+F4 sleep 1 key n; again=$((SECONDS + 4)); }; false; }' ||
+        fail "the program did not end"
     wait "$pid" || status=$?
     pid=
     [ "$status" -eq 0 ] || fail "exit code $status"
@@ -258,7 +223,4 @@ STANDIN
 
 # changed SHOT SHOT [WxH+X+Y]: the mean difference of two screenshots, or of that area of them,
 # 0..1.
-changed() {
-    convert "$shots/$1.png" "$shots/$2.png" ${3:+-crop "$3" +repage} -compose difference -composite \
-        -colorspace gray -format '%[fx:mean]' info:
-}
+changed() { probe difference "$shots/$1.png" "$shots/$2.png" ${3:+"$3"}; }
