@@ -153,8 +153,10 @@ tResult CHMRBackdrop::SetPanesShown(uint32_t shown, uint32_t present)
         }
         return kResOk;
     }
+    // The same rule as the clean view's end: a pane with nothing to show stays hidden.
     for (int32_t i = 0; i < m_slidOutPanes.GetCount(); ++i)
-        (void)m_slidOutPanes[i]->Show(1, 0, 0, 0, nullptr);
+        if (m_slidOutPanes[i]->CanRestore())
+            (void)m_slidOutPanes[i]->Show(1, 0, 0, 0, nullptr);
     m_slidOutPanes.RemoveAll();
     if (present)
         (void)PresentDirtyRects();
