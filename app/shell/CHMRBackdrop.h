@@ -186,6 +186,10 @@ private:
     // Makes and creates the pane of a row; a row whose pane the program lacks is left out.
     tResult BuildPane(uint32_t rootId, bool mainPane);
     tResult BuildPopupManager();
+    // Makes a painting of the image at `path` under the progress pane, which has gone by the time
+    // this answers; `refused` receives a failure that is the user's to hear of, the answer one
+    // that is not.
+    tResult MakePaintingOfImage(const tCFPath& path, tResult* refused);
     // The save itself: 0 for a save, a cancel or a painting without changes, else the failure.
     tResult WriteProject(bool saveAs);
     // Answers the save-prompt protocol; `handled` false for every other code.
