@@ -57,6 +57,28 @@ void CCleanBrush::AskTool()
     (void)QueryBackbone(kMsgUsesCleanBrush, ToMsgArg(this), ToMsgArg(&m_toolHasOption), 0);
     (void)QueryBackbone(kMsgCleanBrush, ToMsgArg(this), ToMsgArg(&m_wanted), 0);
     m_wanted = m_wanted == 0 ? 1 : 0;
+    // The build comes before the preferences and the start's tool, and guessed from no tool at
+    // all: the first tool's answer puts the button where it belongs at once, so that the start
+    // does not wait for the pointer to come over the window to take it away.
+    if (!m_placedForTool) {
+        m_placedForTool = true;
+        (void)PlaceAt(TargetDistance());
+    }
+}
+
+float CCleanBrush::TargetDistance() const
+{
+    return m_cleanSide == 0 && m_toolHasOption && m_wanted ? kShownDistance : kHiddenDistance;
+}
+
+tResult CCleanBrush::PlaceAt(float distance)
+{
+    CTimeStep* animator = GetAnimator();
+    if (!animator)
+        return kResOk;
+    animator->SetTarget(distance);
+    animator->SetValue(distance);
+    return m_root->SetYPosition(int32_t(std::lround(distance)), 0);
 }
 
 tResult CCleanBrush::HandleMessage(uint32_t message, tMsgArg, tMsgArg b, tMsgArg, uint32_t)
@@ -98,7 +120,7 @@ tResult CCleanBrush::OnHeartbeat()
     CTimeStep* animator = GetAnimator();
     if (!backdrop || !backdrop->GetRolloverWidget() || !animator)
         return kResOk;
-    const float target = m_cleanSide == 0 && m_toolHasOption && m_wanted ? kShownDistance : kHiddenDistance;
+    const float target = TargetDistance();
     if (animator->GetTarget() != target)
         animator->SetTarget(target);
     const auto distance = int32_t(std::lround(animator->GetValue()));

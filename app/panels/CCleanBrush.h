@@ -56,6 +56,10 @@ private:
     tResult OnHeartbeat();
     tResult OnPress();
     void AskTool();
+    // Where the button settles: shown while the tool has the option and its switch is off.
+    float TargetDistance() const;
+    // Puts the button at `distance` above the edge at once, its slide ended there.
+    tResult PlaceAt(float distance);
 
     uint32_t m_wanted = 0;
     uint32_t m_toolHasOption = 0;
@@ -64,4 +68,6 @@ private:
     CImage* m_mask = nullptr;
     CImage* m_picture = nullptr;
     uint32_t m_shownColour = 0;
+    // The first tool's answer has placed the button.
+    bool m_placedForTool = false;
 };

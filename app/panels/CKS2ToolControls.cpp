@@ -289,6 +289,7 @@ tResult CKS2ToolControls::FitPaneToControls()
         width = std::max(last->GetWidth() + kSideMargin + (IsAction(last) ? kActionInset : 0), kMinWidth);
         break;
     }
+    const bool kept = m_root->GetRect().top == m_sizedTop && m_root->GetHeight() == m_sizedHeight;
     TK_TRY(m_root->SetSize(width, height, 0));
     m_side1Pos = {-float(width - kTuckedShow), 0.0f};
     if (m_side == 1) {
@@ -300,7 +301,16 @@ tResult CKS2ToolControls::FitPaneToControls()
     }
     const int32_t top = m_root->GetRect().top;
     const int32_t reachable = ReachableTop(top);
-    return reachable == top ? kResOk : m_root->SetYPosition(reachable, 0);
+    if (reachable != top)
+        TK_TRY(m_root->SetYPosition(reachable, 0));
+    // A pane that stands where the last window size put it keeps the place that size kept, a
+    // window too low having pushed it up or not: another tool's number of settings does not make
+    // its place anew.
+    if (kept) {
+        m_sizedTop = m_root->GetRect().top;
+        m_sizedHeight = m_root->GetHeight();
+    }
+    return kResOk;
 }
 
 int32_t CKS2ToolControls::ReachableTop(int32_t top) const
@@ -358,12 +368,17 @@ tResult CKS2ToolControls::KeepRelativeHeight(int32_t previousWidth, int32_t prev
         return kResOk;
     // The share the last size kept holds while the pane stands where that size put it: a window
     // too low for the pane pushes it up, and the place it had comes back with the height. A
-    // pane moved or resized since starts from where it stands.
+    // pane moved since (its drag, the preferences) starts from where it stands.
     const tCRect& rect = m_root->GetRect();
-    if (rect.top != m_sizedTop || rect.Height() != m_sizedHeight)
+    if (rect.top != m_sizedTop || rect.Height() != m_sizedHeight) {
         m_heightShare = (rect.top + rect.bottom) / 2.0 / previousHeight;
-    const auto centre = int32_t(std::lround(m_heightShare * parent->GetHeight()));
-    TK_TRY(m_root->SetYPosition(ReachableTop(centre - m_root->GetHeight() / 2), 0));
+        m_shareHeight = rect.Height();
+    }
+    // The place's top: that of the pane as tall as when the share was taken, so that a tool
+    // change since moves nothing; rounded once, so that the height the share was taken at gives
+    // the top it was taken from.
+    const auto top = int32_t(std::lround(m_heightShare * parent->GetHeight() - m_shareHeight / 2.0));
+    TK_TRY(m_root->SetYPosition(ReachableTop(top), 0));
     m_sizedTop = m_root->GetRect().top;
     m_sizedHeight = m_root->GetHeight();
     return kResOk;

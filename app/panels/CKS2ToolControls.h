@@ -83,9 +83,11 @@ private:
     CImage* m_capImage = nullptr;
     CImage* m_baseImage = nullptr;
     tCArray<CKS2Control*> m_controls{tCArray<CKS2Control*>::kAutoGrowth};
-    // The share of the window's height at which the pane's centre is kept across sizes, and the
-    // place and height the last size gave the pane.
+    // The share of the window's height at which the pane's centre is kept across sizes, the
+    // pane's height when the share was taken, and the place and height the last size gave the
+    // pane (a tool change keeps the place, with the new height).
     double m_heightShare = 0.0;
+    int32_t m_shareHeight = 0;
     int32_t m_sizedTop = INT32_MIN;
     int32_t m_sizedHeight = 0;
 };

@@ -141,8 +141,12 @@ tResult CHMRApp::SetUp(const tCString& commandLine)
     OpenFirstPainting(commandLine, backdrop);
 
     const CTimer held;
-    while (held.GetElapsedMilliseconds() < kSplashMilliseconds)
+    while (held.GetElapsedMilliseconds() < kSplashMilliseconds) {
+        // A window manager may show the splash only after its picture was drawn, the picture
+        // then lost: the splash draws again where the display uncovers it.
+        PaintWaitingWindows();
         w32::Sleep(kSplashSleep);
+    }
     if (splash)
         (void)splash->CloseSplashWindow();
     Activate();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/shell/BackdropMessages.h"
+#include "app/shell/CClickThroughGuard.h"
 #include "app/shell/CHMRSound.h"
 #include "app/shell/CKS2CursorManager.h"
 #include "app/shell/panes/IPaneHost.h"
@@ -34,6 +35,8 @@ public:
 
     tResult OnMessage(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply) override;
     tResult OnKeyDown(CWidget** takenBy, uint32_t key) override;
+    // Notes the left press's handling for the click-through guard (CHMRBackdropPanes.cpp).
+    tResult DispatchLButtonDown(CWidget** takenBy, tCPoint* point) override;
     // The cursor for the widget under the pointer.
     tResult OnHeartbeat() override;
     // Sides of at least 30; the painting keeps its offset from the centre of the view's parent,
@@ -130,6 +133,8 @@ public:
     void RedrawToolCursor(CWidget* view, const CPenSample& sample, uint32_t wholeCursor) override;
     void UpdateCursor(CWidget* view) override;
     void DrawToolOverlay(CWidget* view, CImage* target, const tCRect& clip) override;
+    // False for the second press of a double click whose first closed a pane, a prompt or a menu.
+    bool AdmitsPress() override;
 
     CWidget* GetPaintingView() const { return m_paintingView; }
     CWidget* GetRestoreWidget() const { return m_restoreWidget; }
@@ -175,12 +180,16 @@ private:
 
     // The pen, clean-view, slide-out and document messages (CHMRBackdropPanes.cpp); `passOn`
     // false for those that end here with the answer.
-    tResult AnswerPaneMessage(uint32_t message, tMsgArg b, uint32_t apply, bool* passOn);
+    tResult AnswerPaneMessage(uint32_t message, tMsgArg a, tMsgArg b, uint32_t apply, bool* passOn);
 
     tResult BuildPanes(int32_t first, int32_t end);
     // Makes and creates the pane of a row; a row whose pane the program lacks is left out.
     tResult BuildPane(uint32_t rootId, bool mainPane);
     tResult BuildPopupManager();
+    // Makes a painting of the image at `path` under the progress pane, which has gone by the time
+    // this answers; `refused` receives a failure that is the user's to hear of, the answer one
+    // that is not.
+    tResult MakePaintingOfImage(const tCFPath& path, tResult* refused);
     // The save itself: 0 for a save, a cancel or a painting without changes, else the failure.
     tResult WriteProject(bool saveAs);
     // Answers the save-prompt protocol; `handled` false for every other code.
@@ -233,4 +242,5 @@ private:
     CKS2Pane* m_floatingColour = nullptr;
     // Set while a hold key runs its pump steps, so that key repeat starts nothing new.
     int32_t m_keyHold = 0;
+    CClickThroughGuard m_clickThrough;
 };

@@ -154,13 +154,23 @@ tResult CHMRBackdrop::NewPaintingFromImage(bool discard)
         return kResOk;
     }
     NoteWorkFile(path);
+    tResult refused = kResOk;
+    const tResult made = MakePaintingOfImage(path, &refused);
+    // The progress pane has gone by now: the box does not stand over its picture.
+    if (refused != kResOk)
+        ReportWithText(refused, kStrErrImport);
+    return made;
+}
+
+tResult CHMRBackdrop::MakePaintingOfImage(const tCFPath& path, tResult* refused)
+{
     tCString title;
     if (CAppBase* app = GetApplication())
         app->GetString(title, kStrProgressOpening, 0);
     tCProgress progress(100, title, 0);
     CImage image;
     if (const tResult loaded = LoadPaintingImage(path, &image); loaded != kResOk) {
-        ReportWithText(loaded, kStrErrImport);
+        *refused = loaded;
         return kResOk;
     }
     (void)progress.SetFraction(0.2f);
@@ -168,7 +178,7 @@ tResult CHMRBackdrop::NewPaintingFromImage(bool discard)
                       std::max(image.GetHeight(), kSmallestImagePainting), path.GetName(), tCString(u""), nullptr);
     // A refused painting (one too large for the memory, say) leaves the one shown.
     if (const tResult made = SendToBackbone(kMsgNewProject, ToMsgArg(this), ToMsgArg(&info), 0); made != kResOk) {
-        ReportWithText(made, kStrErrImport);
+        *refused = made;
         return kResOk;
     }
     (void)progress.SetFraction(0.4f);
@@ -207,15 +217,18 @@ tResult CHMRBackdrop::LoadTracingImage()
     ListImageTypes(list);
     tCFPath path;
     const tResult asked = AskOpenPath(path, &list);
-    tCProgress progress(100, tCString(u""), 1);
     const uint32_t wasFrozen = GetPresentFrozen();
-    SetPresentFrozen(1);
-    if (asked == kResOk) {
-        NoteWorkFile(path);
-        const tResult loaded = SendToBackbone(kMsgLoadTracingImage, ToMsgArg(this), ToMsgArg(&path), 0);
-        if (loaded != kResOk) {
-            ReportWithText(loaded, kStrErrTracingLoad);
-        } else {
+    tResult failed = asked == kResHandled ? kResOk : asked;
+    uint32_t failureText = kStrErrTracingChoose;
+    {
+        tCProgress progress(100, tCString(u""), 1);
+        SetPresentFrozen(1);
+        if (asked == kResOk) {
+            NoteWorkFile(path);
+            failed = SendToBackbone(kMsgLoadTracingImage, ToMsgArg(this), ToMsgArg(&path), 0);
+            failureText = kStrErrTracingLoad;
+        }
+        if (asked == kResOk && failed == kResOk) {
             (void)progress.SetFraction(0.5f);
             float neutralScale = 0.5f;
             tCPoint offset{0, 0};
@@ -223,14 +236,15 @@ tResult CHMRBackdrop::LoadTracingImage()
             (void)SendToBackbone(kMsgTracingOffset, ToMsgArg(this), ToMsgArg(&offset), 0);
             (void)SendToBackbone(kMsgTracingVisible, ToMsgArg(this), 1, 0);
         }
-    } else if (asked != kResHandled) {
-        ReportWithText(asked, kStrErrTracingChoose);
     }
     // What changed while presents were held, the image shown and the busy pane gone among it,
-    // reaches the window now: nothing else may present it before the user does something.
+    // reaches the window now: nothing else may present it before the user does something, and a
+    // box about a failure comes over the window as it is, not over the busy pane.
     if (GetMainWindow()) {
         SetPresentFrozen(wasFrozen);
         (void)PresentDirtyRects();
     }
+    if (failed != kResOk)
+        ReportWithText(failed, failureText);
     return kResOk;
 }

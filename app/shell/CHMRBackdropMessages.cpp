@@ -30,7 +30,7 @@ tResult CHMRBackdrop::OnMessage(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg 
     if (message == kMsgProjectChanged)
         (void)UpdateWindowTitle();
     bool passOn = true;
-    const tResult paneAnswer = AnswerPaneMessage(message, b, apply, &passOn);
+    const tResult paneAnswer = AnswerPaneMessage(message, a, b, apply, &passOn);
     if (!passOn)
         return paneAnswer;
     PassOn(message, a, b, c, apply);

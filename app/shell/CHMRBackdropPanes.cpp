@@ -14,6 +14,7 @@
 #include "toolkit/core/CWindowBase.h"
 #include "toolkit/core/FileOperations.h"
 #include "paint/engine/CanvasMessages.h"
+#include "platform/Kernel.h"
 #include "toolkit/core/tCFRelative.h"
 
 namespace {
@@ -57,10 +58,15 @@ void OpenProgramFile(uint32_t textId)
 
 }  // namespace
 
-tResult CHMRBackdrop::AnswerPaneMessage(uint32_t message, tMsgArg b, uint32_t apply, bool* passOn)
+tResult CHMRBackdrop::AnswerPaneMessage(uint32_t message, tMsgArg a, tMsgArg b, uint32_t apply, bool* passOn)
 {
     *passOn = true;
     switch (message) {
+    case kMsgPaneClosing:
+        // The backdrop's own use of the code (the painting moved under the pointer) closes nothing.
+        if (a != ToMsgArg(this))
+            m_clickThrough.NoteClosed(w32::timeGetTime());
+        return kResOk;
     case kMsgStrokeSample:
         if (const CFloatPoint* pen = FromMsgArg<const CFloatPoint>(b))
             (void)AvoidPoint(int32_t(std::lround(pen->x)), int32_t(std::lround(pen->y)));
@@ -147,8 +153,10 @@ tResult CHMRBackdrop::SetPanesShown(uint32_t shown, uint32_t present)
         }
         return kResOk;
     }
+    // The same rule as the clean view's end: a pane with nothing to show stays hidden.
     for (int32_t i = 0; i < m_slidOutPanes.GetCount(); ++i)
-        (void)m_slidOutPanes[i]->Show(1, 0, 0, 0, nullptr);
+        if (m_slidOutPanes[i]->CanRestore())
+            (void)m_slidOutPanes[i]->Show(1, 0, 0, 0, nullptr);
     m_slidOutPanes.RemoveAll();
     if (present)
         (void)PresentDirtyRects();
@@ -170,6 +178,16 @@ tResult CHMRBackdrop::RevealPaneRoot(CKS2Pane* pane)
         return pane->GetRoot()->SetVisible(1, 0);
     return hidden->IndexOf(pane) >= 0 ? kResOk : hidden->Add(pane);
 }
+
+tResult CHMRBackdrop::DispatchLButtonDown(CWidget** takenBy, tCPoint* point)
+{
+    m_clickThrough.PressBegins();
+    const tResult result = CBackdrop::DispatchLButtonDown(takenBy, point);
+    m_clickThrough.PressEnds(w32::timeGetTime());
+    return result;
+}
+
+bool CHMRBackdrop::AdmitsPress() { return m_clickThrough.LetsPressThrough(w32::timeGetTime()); }
 
 uint32_t CHMRBackdrop::ArePanesSlidOut() const { return m_slidOutPanes.IsEmpty() ? 0 : 1; }
 

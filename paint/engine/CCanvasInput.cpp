@@ -157,6 +157,11 @@ tResult CCanvas::OnPenInput(tMsgArg context, CWidget*, CWidget** takenBy, tCPoin
 
 tResult CCanvas::PenInput(CWidget** takenBy, tCPoint point)
 {
+    if (m_services && !m_services->AdmitsPress()) {
+        if (takenBy)
+            *takenBy = m_view;
+        return kResOk;
+    }
     m_lastPressure = 0.0f;
     IBackdropServices* backdrop = FindBackdropServices(m_view);
     if (backdrop)

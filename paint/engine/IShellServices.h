@@ -30,6 +30,9 @@ public:
     virtual void UpdateCursor(CWidget* /*view*/) {}
     // Draws the current tool's brush outline into `target` (the view's pixels) within `clip`.
     virtual void DrawToolOverlay(CWidget* /*view*/, CImage* /*target*/, const tCRect& /*clip*/) {}
+    // Whether a press on the painting may act now; a shell holds back a press that is no
+    // gesture on the painting (the second of a double click on a button that went away).
+    virtual bool AdmitsPress() { return true; }
 
 protected:
     ~IShellServices() = default;

@@ -20,8 +20,12 @@ CDialogHold::CDialogHold(tDialogHolds& holds, const std::vector<SDL_Window*>& wi
     Hold();
     for (SDL_Window* window : windows) {
         unsigned long xwindow = 0;
-        if (SdlX11Window(window, &m_display, &xwindow))
+        if (SdlX11Window(window, &m_display, &xwindow)) {
             m_windows.push_back(tWindow{window, xwindow, {}});
+            // What the display exposed before the hold (a dialog that went just before this one)
+            // is drawn now: the program draws nothing until the hold ends.
+            SDL_UpdateWindowSurface(window);
+        }
     }
     if (!m_display || !follow)
         return;

@@ -23,6 +23,7 @@
 //   differing SOURCE SOURCE AREA [PERCENT]  how many pixels' difference is greyer than PERCENT (8)
 //   near SOURCE AREA PERCENT RRGGBB... the share of pixels within PERCENT of one of the colours, as
 //                                      ImageMagick's -fuzz measures it
+//   within SOURCE AREA PERCENT RRGGBB... how many pixels lie within PERCENT of one of them
 //   marked SOURCE AREA PERCENT RRGGBB  the mean grey once the pixels within PERCENT of the colour
 //                                      are white and the others black, but for those within
 //                                      PERCENT of white, which keep their own (what convert's
@@ -113,6 +114,21 @@ uint32_t ParseColour(const std::string& text)
     if (digits.size() != 6 || *end)
         Refuse("no colour RRGGBB: " + text);
     return static_cast<uint32_t>(colour);
+}
+
+// A fuzz in percent as a distance in the channels' 0..255.
+double FuzzArgument(const std::string& text) { return std::atof(text.c_str()) / 100.0 * 255.0; }
+
+// Whether the pixel lies within the fuzz of the colour, as ImageMagick measures it: the distance
+// over the three channels against the fuzz in each.
+bool Within(const uint8_t* pixel, uint32_t colour, double fuzz)
+{
+    double distance = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+        const int32_t channel = int32_t(colour >> (16 - 8 * c) & 0xFF);
+        distance += double(pixel[c] - channel) * (pixel[c] - channel);
+    }
+    return distance <= 3 * fuzz * fuzz;
 }
 
 std::optional<Area> AreaArgument(const std::vector<std::string>& arguments, size_t index, bool required)
@@ -267,42 +283,30 @@ int Run(XConnection& display, const std::vector<std::string>& a)
         size_t count = 0;
         ForEachPixel(difference, [&](int32_t, int32_t, const uint8_t* p) { count += Grey(p) > threshold; });
         std::printf("%zu\n", count);
-    } else if (command == "near") {
+    } else if (command == "near" || command == "within") {
         need(4);
         const Picture picture = Read(display, a[1], AreaArgument(a, 2, true));
-        const double fuzz = std::atof(a[3].c_str()) / 100.0 * 255.0;
+        const double fuzz = FuzzArgument(a[3]);
         std::vector<uint32_t> colours;
         for (size_t i = 4; i < a.size(); ++i)
             colours.push_back(ParseColour(a[i]));
         size_t count = 0;
         ForEachPixel(picture, [&](int32_t, int32_t, const uint8_t* p) {
-            count += std::any_of(colours.begin(), colours.end(), [&](uint32_t colour) {
-                double distance = 0;
-                for (int32_t c = 0; c < 3; ++c) {
-                    const int32_t channel = int32_t(colour >> (16 - 8 * c) & 0xFF);
-                    distance += double(p[c] - channel) * (p[c] - channel);
-                }
-                return distance <= 3 * fuzz * fuzz;
-            });
+            count += std::any_of(colours.begin(), colours.end(), [&](uint32_t colour) { return Within(p, colour, fuzz); });
         });
         const size_t all = static_cast<size_t>(picture.width) * picture.height;
-        PrintNumber(all ? double(count) / all : 0);
+        if (command == "within")
+            std::printf("%zu\n", count);
+        else
+            PrintNumber(all ? double(count) / all : 0);
     } else if (command == "marked") {
         need(4);
         const Picture picture = Read(display, a[1], AreaArgument(a, 2, true));
-        const double fuzz = std::atof(a[3].c_str()) / 100.0 * 255.0;
+        const double fuzz = FuzzArgument(a[3]);
         const uint32_t colour = ParseColour(a[4]);
-        auto within = [&](const uint8_t* p, uint32_t wanted) {
-            double distance = 0;
-            for (int32_t c = 0; c < 3; ++c) {
-                const int32_t channel = int32_t(wanted >> (16 - 8 * c) & 0xFF);
-                distance += double(p[c] - channel) * (p[c] - channel);
-            }
-            return distance <= 3 * fuzz * fuzz;
-        };
         double sum = 0;
         ForEachPixel(picture, [&](int32_t, int32_t, const uint8_t* p) {
-            sum += within(p, colour) ? 1.0 : within(p, 0xFFFFFF) ? Grey(p) : 0.0;
+            sum += Within(p, colour, fuzz) ? 1.0 : Within(p, 0xFFFFFF, fuzz) ? Grey(p) : 0.0;
         });
         const size_t all = static_cast<size_t>(picture.width) * picture.height;
         PrintNumber(all ? sum / all : 0);

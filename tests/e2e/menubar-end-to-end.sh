@@ -7,7 +7,8 @@
 # File menu shows Ctrl + I beside New from Image...; the About entry of the Help menu opens the
 # about pane, whose facts keep the panel's margin, and which Escape closes; a click on the bar's
 # handle made while the program is stopped, the pointer then on the painting, tucks the bar up;
-# a hand going straight for a lower row of the Edit menu's Settings submenu reaches it.
+# a hand going straight for a lower row of the Edit menu's Settings submenu reaches it; a double
+# click on one of its entries closes the menu and paints nothing where the entry stood.
 # Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
@@ -175,6 +176,22 @@ above 0.03 "$(accent menubar-settings-unticked 16x16+464+176)" || fail "the seco
 xdotool key Escape
 shot_until menubar-settings-closed 'above "$(brightness menubar-settings-closed 100x16+290+104)" 0.6' ||
     fail "Escape left the Edit menu open"
+
+# A double click on a menu entry over the painting, as a hand makes one click: Interface Sounds,
+# the Settings submenu's first row, level with Settings. The menu closes, and the second click
+# paints nothing where the entry stood.
+settings_submenu menubar-sounds
+step "a double click on Interface Sounds"
+xdotool mousemove 525 112
+shot_until menubar-sounds-lit 'above "$(changed menubar-sounds menubar-sounds-lit 160x16+445+104)" 0' ||
+    fail "the Interface Sounds entry did not light under the pointer"
+xdotool click --repeat 2 --delay 80 1
+xdotool mousemove 900 650
+shot_until menubar-sounds-closed 'above "$(brightness menubar-sounds-closed 100x16+290+104)" 0.6' ||
+    fail "the double click on Interface Sounds left the menu open"
+shot_settled menubar-sounds-closed || fail "the window kept changing after the double click"
+[ "$(changed menubar-settings-closed menubar-sounds-closed 160x80+445+72)" = 0 ] ||
+    fail "the double click on Interface Sounds painted where the entry stood"
 
 # The handle, in the middle of the bar's bottom edge: clicked while the program is stopped, the
 # pointer then on the painting before it goes on, it counts where the button came up. The bar

@@ -8,7 +8,8 @@
 # colour. The preset panel shows the presets shipped beside the program and one more, and not the
 # named pipe beside them: its second page shows that one alone, with no picture in its empty
 # cells, and none at all once it is deleted. After the save and after the deletion the presets'
-# thumbnails are drawn as they were when the pane came.
+# thumbnails are drawn as they were when the pane came. A double click on Create makes a painting
+# and paints nothing on it where Create stood.
 # Usage: PROGRAM PRESET_WRITER [SHOT_FOLDER], the preset writer being the build's tool that writes
 # the shipped presets.
 set -euo pipefail
@@ -239,7 +240,22 @@ for cell in 1 2 3 4 5 6; do
     same_thumbnail newfile-again "$cell" newfile-page-one "$cell" ||
         fail "after Delete Preset the thumbnail of cell $cell is drawn otherwise than when the pane came"
 done
-xdotool key Escape
+# Window Size, then Create double-clicked, as a hand makes one click: the second click lands on
+# the new painting, as large as the window, where Create stood right of the navigation pane, and
+# paints nothing there.
+step "Window Size, then a double click on Create"
+xdotool mousemove 445 85
+sleep 0.2
+xdotool click 1
+xdotool mousemove 608 740
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+xdotool mousemove 1000 600
+shot_until newfile-created '[ "$(probe pixel "$shots/newfile-created.png" 330 60)" != 404064 ]' ||
+    fail "the double click on Create left the pane up"
+shot_settled newfile-created || fail "the window kept changing after Create"
+paint=$(probe pixels "$shots/newfile-created.png" 100x56+592+712 | awk '$4 > $2 + 25.5 && $4 > $3 { n++ } END { print n + 0 }')
+[ "$paint" = 0 ] || fail "the double click on Create painted where Create stood ($paint pixels)"
 
 close_program
 echo "new painting end to end: passed"

@@ -4,7 +4,9 @@
 # program opens the preset's menu; a click on the preset, a grain from the grain picker and Apply
 # give the layer that preset's warm paper, which then covers the painting and the navigation
 # pane's thumbnail; on the way, the colour button opens the floating colour with its panel behind
-# its colour areas. Usage: PROGRAM [SHOT_FOLDER].
+# its colour areas. Apply is double-clicked: the second click, landing on the painting once the
+# pane has gone, paints nothing; a click there after the double-click time paints. Usage: PROGRAM
+# [SHOT_FOLDER].
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +37,11 @@ above() { awk "BEGIN { exit !($1 > $2) }"; }
 pixel() { probe pixel "$shots/$1.png" "$2" "$3"; }
 # The mean of a channel over an area of a screenshot, 0..255.
 mean() { probe average "$shots/$1.png" "$2" | cut -d' ' -f"$(case $3 in R) echo 1 ;; G) echo 2 ;; B) echo 3 ;; esac)"; }
+# The pixels of the paint colour (a blue, #6060FF) in an area of a screenshot, over the warm
+# paper: those bluer than red.
+painted() { probe pixels "$shots/$1.png" "$2" | awk '$4 > $2 + 25.5 { n++ } END { print n + 0 }'; }
+# The menu bar's undo arrow, 160 pixels right of the window's middle, is unlit: nothing to undo.
+undo_unlit() { awk "BEGIN { exit !($(probe maxima "$shots/$1.png" 20x20+672+6) < 0.5) }"; }
 # The pointer rests a moment before the click, so that the program sees it there.
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 # shot_changed NAME BEFORE: screenshots NAME until it differs from BEFORE, then until the window
@@ -102,14 +109,29 @@ shot_until controls-floating 'backed controls-floating' ||
 xdotool key Escape
 shot_until controls-floating-closed '[ "$(changed controls-grain controls-floating-closed 236x220+232+409)" = 0 ]' ||
     fail "Escape did not close the floating colour"
-step "Apply gives the layer the preset's paper"
-click 622 639
+# Apply is double-clicked, as a hand makes one click: the second click lands where Apply stood
+# once the pane has gone, and paints nothing there.
+step "a double click on Apply gives the layer the preset's paper and paints nothing"
+xdotool mousemove 622 639
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
 xdotool mousemove 900 60
 shot_until controls-applied 'warm controls-applied' || true
 # The warm preset's paper (#E8B070) now covers the painting.
 warm controls-applied || fail "the applied paper is not warm (red $red, blue $blue)"
 # The navigation pane's thumbnail shows the new paper too.
 warm controls-applied 60x40+448+710 || fail "the navigation thumbnail kept the old paper (red $red, blue $blue)"
+shot_settled controls-applied || fail "the window kept changing after Apply"
+[ "$(painted controls-applied 160x80+542+599)" = 0 ] ||
+    fail "the double click on Apply painted where Apply stood ($(painted controls-applied 160x80+542+599) pixels)"
+undo_unlit controls-applied || fail "the double click on Apply lit the undo arrow"
+# A click there once the double-click time has passed paints.
+step "a click on the painting after the double click paints"
+sleep 0.5
+click 622 639
+xdotool mousemove 900 60
+shot_until controls-dab '[ "$(painted controls-dab 160x80+542+599)" -gt 100 ]' ||
+    fail "a click on the painting after the pane had gone painted nothing"
 # The paper change made the painting modified: the save prompt's "n" closes without saving.
 close_program_unsaved
 echo "paper controls end to end: passed (red $red, blue $blue)"

@@ -4,7 +4,10 @@
 # Image... picks trace.png through a stand-in file dialog, and the file is deleted before Create.
 # One error box comes; after Cancel the painting shows its stroke on its paper under its own
 # title, Ctrl+S saves it to orig.ptg without asking, Alt+F4 closes without asking, and orig.ptg
-# opens again with the stroke. Usage: PROGRAM [SHOT_FOLDER].
+# opens again with the stroke. Ctrl+T and Ctrl+I of an image cut off after its header each bring
+# the dialog program's box over the window's middle; moved aside, it leaves the painting there as
+# it was, not the busy pane nor the progress pane that were up while the image was read.
+# Usage: PROGRAM [SHOT_FOLDER].
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -98,5 +101,43 @@ splash_gone "^$product\$"
 xdotool mousemove 1000 740
 shot_until tracing-failure-reopened 'below "$(changed tracing-failure-stroke tracing-failure-reopened $band)" 0.01' ||
     fail "orig.ptg opens without the stroke"
+shot_settled tracing-failure-reopened || fail "the window kept changing after the start"
+
+# From here the boxes are the desktop's dialog program's own; the file dialog answers the path in
+# $work/answer.
+cat >"$work/bin/zenity" <<STANDIN
+#!/bin/sh
+echo "\$@" >>"$work/zenity.log"
+case " \$* " in
+*--file-selection*)
+    cat "$work/answer"
+    exit 0 ;;
+esac
+exec /usr/bin/zenity "\$@"
+STANDIN
+# moved_box KEYS TITLE NAME: the keys ask for the damaged image, whose box, titled TITLE, comes
+# over the window's middle; moved to the window's corner, it leaves the middle drawn as before the
+# keys (NAME.png), not with the pane that was up while the image was read. Return closes the box.
+moved_box() {
+    local box
+    step "$1 of an image the program cannot read, then the box moved aside"
+    echo "$work/damaged.png" >"$work/answer"
+    xdotool key "$1"
+    box=$(find_window "^$2\$") || fail "$1 of the damaged image showed no box"
+    sleep 0.5
+    xdotool windowmove "$box" 0 0
+    wait_until '[ "$(xwininfo -id "$box" | awk "/Absolute upper-left Y/ { print \$4 }")" -lt 100 ]' ||
+        fail "the box did not move aside"
+    shot_settled "$3" || fail "the window kept changing with the box aside"
+    [ "$(changed tracing-failure-reopened "$3" 300x140+362+314)" = 0 ] ||
+        fail "after $1 the window's middle shows another picture than before it beside the box"
+    xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+    wait_gone "^$2\$" || fail "Return left the box up"
+}
+# A PNG whose rows are cut off after its header: the program cannot read it.
+convert -size 600x400 gradient:red-blue "$work/whole.png"
+head -c 2000 "$work/whole.png" >"$work/damaged.png"
+moved_box ctrl+t "File Error" tracing-failure-tracing-box
+moved_box ctrl+i "File Error" tracing-failure-import-box
 close_program
 echo "tracing failure end to end: passed"

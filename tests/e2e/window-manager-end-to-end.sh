@@ -24,6 +24,7 @@
 # Weston's own window on the virtual display: a drag in the framed window paints where the hand
 # went, and the window button's presses land where the hand pressed, press after press, each
 # framed window at one size and where Weston's own step puts it.
+# The splash shows once, at its place, whatever the manager does meanwhile.
 # Usage: PROGRAM SHOT_FOLDER MANAGER, MANAGER one of openbox, xfwm4, metacity, icewm, i3, fluxbox,
 # mutter, kwin, herbstluftwm, bspwm, awesome, dwm, blackbox, twm, pekwm, weston, none and nested.
 # WM_SEQUENCES random sequences are played (2 by default), the first drawn from the seed WM_SEED
@@ -562,6 +563,53 @@ settings_top() {
 }
 source "$here/window-manager-sequences.sh"
 
+# splash_watch: in the background, a second and a half after the splash (the window titled with
+# the product alone) came, late in its two and a half seconds at least, once a manager that came
+# up meanwhile had its say: its place as "X Y WIDTH HEIGHT" in $work/splash-place, and the screen
+# as splash.png. A splash the manager keeps out of view (i3, under the full-screen window) leaves
+# "unseen" there instead.
+splash_watch() {
+    (
+        wait_until 'splash=$(xdotool search --name "^$product\$" 2>/dev/null | head -1) && [ -n "$splash" ]' || exit 0
+        sleep 1.5
+        xwininfo -id "$splash" >"$work/splash-info" || exit 0
+        if ! grep -q IsViewable "$work/splash-info"; then
+            echo unseen >"$work/splash-place"
+            exit 0
+        fi
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
+            /Height:/ { h = $2 } END { print x, y, w, h }' "$work/splash-info" >"$work/splash-place"
+        screen_shot splash
+    ) &
+    splash_watcher=$!
+}
+# pink SHOT [AREA]: the count of the pixels of the splash's pink stroke in the screenshot, or in that
+# area of it.
+pink() { probe within "$shots/$1.png" "${2:-0x0+0+0}" 8 A95666; }
+# splash_once: the splash stood at its place, its picture's 520 x 340 centred on the work area's
+# size, and the screen shows its picture there and none of it elsewhere. A compositing manager's
+# screen, as the server dumps it, is black (kwin), and Weston's shows none of the program's
+# windows: each composites every window apart, and no picture of a window stays behind it.
+splash_once() {
+    announce "the splash shows once, at its place"
+    local x y width height area_width area_height
+    wait "$splash_watcher" || true
+    [ -s "$work/splash-place" ] || fail "no splash came"
+    if [ "$(cat "$work/splash-place")" = unseen ]; then
+        echo "the splash stayed out of view under $manager"
+        return 0
+    fi
+    read -r x y width height <"$work/splash-place"
+    read -r _ _ area_width area_height < <(work_area | tr ',x' '  ')
+    [ "$x $y $width $height" = "$(((area_width - 520 + 1) / 2)) $(((area_height - 340 + 1) / 2)) 520 340" ] ||
+        fail "the splash stood at $x,$y ${width}x$height, not centred on the work area of ${area_width}x$area_height"
+    [ "$manager" != weston ] && above "$(probe maxima "$shots/splash.png")" 0 || return 0
+    [ "$(pink splash "${width}x${height}+$x+$y")" -gt $((width * height / 100)) ] ||
+        fail "the screen shows no picture of the splash at its place"
+    [ $(($(pink splash) - $(pink splash "${width}x${height}+$x+$y"))) -lt 20 ] ||
+        fail "the screen shows the splash's picture beside its place"
+}
+
 # The file dialog answers a file that is no painting; the box saying so is the desktop's dialog
 # program's.
 use_standin_dialog
@@ -572,8 +620,10 @@ exec /usr/bin/zenity "\$@"
 STANDIN
 echo "not a painting" >"$work/readme.ptg"
 
+splash_watch
 start_program "^$product - Untitled\$" "$program"
 splash_gone "^$product\$"
+splash_once
 full_screen start "at the start"
 # Under openbox the tool settings pane, pushed up against the tool picker in the lower framed
 # window, stands where it stood once the window button gives full screen again.

@@ -270,6 +270,17 @@ bool FocusWhenShown(CXTestInput& hand, const char* title)
     return false;
 }
 
+// A white 30 x 30 window of a dialog's process at (x, y) on the root, mapped.
+Window MapDialogWindow(Display* display, long process, int x, int y)
+{
+    const Window dialog = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, 30, 30, 0, 0,
+                                              WhitePixel(display, DefaultScreen(display)));
+    XChangeProperty(display, dialog, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&process), 1);
+    XMapWindow(display, dialog);
+    return dialog;
+}
+
 // Paints the 40 x 40 window in `colour` (0xRRGGBB).
 void PaintWhole(HWND window, uint32_t colour)
 {
@@ -683,12 +694,7 @@ TEST_F(XDisplayInputTest, WhatTheHandDoesWhileADialogHoldsTheProgramNeverReaches
         hand->Button(4, true);
         hand->Button(4, false);
         Display* display = XOpenDisplay(nullptr);
-        const long process = std::stol(ReadWholeFile(up));
-        const Window dialog = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 30, 30, 0, 0,
-                                                  WhitePixel(display, DefaultScreen(display)));
-        XChangeProperty(display, dialog, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
-        XMapWindow(display, dialog);
+        const Window dialog = MapDialogWindow(display, std::stol(ReadWholeFile(up)), 100, 100);
         for (int x = 100; x >= 0; x -= 20) {
             XMoveWindow(display, dialog, x, 5);
             XSync(display, False);
@@ -760,6 +766,63 @@ TEST_F(XDisplayInputTest, WhatTheHandDoesWhileADialogHoldsTheProgramNeverReaches
     EXPECT_TRUE(GetAsyncKeyState(VK_NUMPAD0 + 6) & 0x8000);
     hand->Key("KP6", false);
     EXPECT_EQ(Hear(window, kinds, 1), (tHeard{{WM_KEYUP, VK_NUMPAD0 + 6}}));
+}
+
+// A dialog's window over the program's window goes as its program ends, and another dialog
+// follows at once, after the program has read what the display told meanwhile: the part the first
+// one covered is drawn again by the time the second is up, though the program draws nothing while
+// that one holds it.
+TEST_F(XDisplayInputTest, WhatADialogUncoveredIsDrawnAgainWhenAnotherFollowsAtOnce)
+{
+    DialogStandIns standIns(false);
+    const std::string up = standIns.File("up"), done = standIns.File("done");
+    const auto standIn = [&](const std::string& mark) {
+        standIns.Install("zenity", "echo $$ >" + up + ".new; mv " + up + ".new " + up + "\nwhile [ ! -e " + done +
+                                       mark + " ]; do sleep 0.02; done\nrm " + up + "\nexit 1");
+    };
+    const uint32_t colour = 0x3366CC;
+    PaintWhole(window, colour);
+    const auto waitForUp = [&] {
+        for (int i = 0; i < 500 && access(up.c_str(), F_OK) != 0; ++i)
+            Sleep(10);
+    };
+    char16_t name[64] = u"";
+    OPENFILENAMEW dialog;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = 64;
+    standIn("1");
+    std::thread first([&] {
+        waitForUp();
+        Display* display = XOpenDisplay(nullptr);
+        (void)MapDialogWindow(display, std::stol(ReadWholeFile(up)), 0, 0);
+        XSync(display, False);
+        Sleep(200);
+        WriteWholeFile(done + "1", "");
+        for (int i = 0; i < 500 && access(up.c_str(), F_OK) == 0; ++i)
+            Sleep(10);
+        XCloseDisplay(display);
+    });
+    EXPECT_FALSE(GetOpenFileNameW(&dialog));
+    first.join();
+    MSG message;
+    (void)PeekMessageW(&message, window, WM_NULL, WM_NULL, PM_NOREMOVE);
+    standIn("2");
+    bool redrawn = false;
+    std::thread second([&] {
+        waitForUp();
+        Display* display = XOpenDisplay(nullptr);
+        for (const DWORD start = timeGetTime(); !redrawn && timeGetTime() - start < 2000; Sleep(10)) {
+            XImage* image = XGetImage(display, shown.info.x11.window, 0, 0, 40, 40, AllPlanes, ZPixmap);
+            redrawn = image && XGetPixel(image, 15, 15) == colour;
+            if (image)
+                XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        WriteWholeFile(done + "2", "");
+    });
+    EXPECT_FALSE(GetOpenFileNameW(&dialog));
+    second.join();
+    EXPECT_TRUE(redrawn) << "the first dialog's picture stayed on the window under the second";
 }
 
 // SDL's own box, shown where no dialog program is installed, names the program's window as its

@@ -281,18 +281,23 @@ tResult CAppBase::ForEachWindow(Call call)
     return kResOk;
 }
 
-tResult CAppBase::OnHeartbeat(tMsgArg)
+void CAppBase::PaintWaitingWindows()
 {
-    TrackBackdropCursor();
-    ++m_tickCount;
-    if ((m_tickCount & 0xFF) == 0 && m_soundMixer)
-        m_soundMixer->RemoveFinished();
     if (IsPaintPending() && GetMainWindow()) {
         ForEachWindow([](CWindowBase* window) {
             window->OnPaint();
             return kResOk;
         });
     }
+}
+
+tResult CAppBase::OnHeartbeat(tMsgArg)
+{
+    TrackBackdropCursor();
+    ++m_tickCount;
+    if ((m_tickCount & 0xFF) == 0 && m_soundMixer)
+        m_soundMixer->RemoveFinished();
+    PaintWaitingWindows();
     if (m_quit)
         return kResOk;
     if (!m_active)

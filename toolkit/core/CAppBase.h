@@ -147,6 +147,9 @@ public:
     // Null when memory runs out.
     virtual CAppWindow* CreateAppWindow();
     virtual bool IsPaintPending() = 0;
+    // Where the display uncovered a window, each window draws what its root holds, as every
+    // heartbeat does first; nothing else of the queue is handled.
+    void PaintWaitingWindows();
     virtual tResult CreateTabletInput();
 
     // Every window enters the list when constructed (add 1) and leaves it when destroyed (add 0).

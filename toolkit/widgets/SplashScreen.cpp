@@ -187,7 +187,10 @@ w32::LRESULT SplashWindowProc(w32::HWND window, w32::UINT message, w32::WPARAM w
         if (hasObject)
             return CWinWindow::StaticWindowProc(window, message, wParam, lParam);
     }
-    if (message == w32::WM_DESTROY)
+    // The splash keeps the place it was shown at: a change of the displays (a window manager
+    // that starts and sets its work area, say) would lay it out as a main window, over the
+    // whole screen.
+    if (message == w32::WM_DESTROY || message == w32::WM_DISPLAYCHANGE)
         return 0;
     if (live)
         return live->WindowProc(window, message, wParam, lParam);

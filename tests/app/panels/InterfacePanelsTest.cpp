@@ -261,6 +261,29 @@ TEST_F(ProgramStartTest, TheToolPanesFollowTheRealController)
     EXPECT_EQ(picker->GetSizeLabel()->GetText().ToAnsi(), "250%");
 }
 
+// The start's tool (the oil brush, its clean-brush switch on) puts the clean-brush button out of
+// sight at once: it stays there through the heartbeats and the window's resize that follow while
+// the pointer is not over the window, and the tool picker lights the oil brush.
+TEST_F(ProgramStartTest, AtTheStartTheCleanBrushButtonFollowsTheToolsSwitch)
+{
+    StartOnBuiltResources();
+    ASSERT_EQ(app->SetUpApplication(tCString(u"")), kResOk);
+    auto* clean = dynamic_cast<CCleanBrush*>(Backdrop()->FindPane(kPaneCleanBrush));
+    auto* picker = dynamic_cast<CKS2ToolPicker*>(Backdrop()->FindPane(kPaneToolPicker));
+    ASSERT_TRUE(clean && picker);
+    EXPECT_EQ(clean->IsWanted(), 0u);
+    EXPECT_EQ(clean->ToolHasOption(), 1u);
+    for (int i = 0; i < 50; ++i) {
+        w32::headless::AdvanceClock(5);
+        (void)app->RunHeartbeat();
+    }
+    ASSERT_EQ(Backdrop()->GetRolloverWidget(), nullptr);
+    ASSERT_EQ(Backdrop()->SetSize(Backdrop()->GetWidth() + 10, Backdrop()->GetHeight() + 10, 0), kResOk);
+    const auto distance = [&] { return Backdrop()->GetHeight() - clean->GetRoot()->GetRect().bottom; };
+    EXPECT_EQ(distance(), -100);
+    EXPECT_GT(picker->GetButtons()[0]->GetWidget()->GetOpacity(), picker->GetButtons()[1]->GetWidget()->GetOpacity());
+}
+
 // While Enter or a slide-out keeps the panes hidden, a tool picked by its key or reset shows no
 // pane: the tool settings come back with the others, also after a tool that had none (the move
 // tool's).

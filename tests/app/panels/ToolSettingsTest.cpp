@@ -292,6 +292,35 @@ TEST_F(ToolSettingsTest, AWindowTooLowForThePaneAndBackLeavesThePaneWhereItStood
     EXPECT_EQ(root->GetRect().top, int32_t(std::lround(centre / (room + 40) * 700)) - root->GetHeight() / 2);
 }
 
+// A tool with fewer settings picked while a window too low pushes the pane up, and one with more
+// picked at the first height: each time the window is large again the pane's top is where it
+// stood before the low window.
+TEST_F(ToolSettingsTest, AToolPickedBetweenTheSizesLeavesThePaneItsPlace)
+{
+    Open(true);
+    const std::vector<std::pair<uint32_t, uint32_t>> three = {{kPropertyPressure, 0}, {kPropertyEdgeMode, 2},
+                                                              {kPropertyReset, 3}};
+    Pick(three);
+    const int32_t top = root->GetRect().top;
+    const int32_t low = picker->GetRoot()->GetHeight() + root->GetHeight() + 10;
+    int32_t previous[2] = {1000, 700};
+    const auto resize = [&](int32_t height) {
+        ASSERT_EQ(backdrop->SetSize(1000, height, 0), kResOk);
+        Echo(pane, kMsgBackdropResized, ToMsgArg(previous));
+        previous[1] = height;
+    };
+    resize(low);
+    ASSERT_LT(root->GetRect().top, top);
+    Pick({{kPropertyPressure, 0}});
+    resize(700);
+    EXPECT_EQ(root->GetRect().top, top);
+    Pick(three);
+    EXPECT_EQ(root->GetRect().top, top);
+    resize(low);
+    resize(700);
+    EXPECT_EQ(root->GetRect().top, top);
+}
+
 // The pixel at (x, y) of a 32-bit image.
 uint32_t LockedPixelAt(CImage* image, int32_t x, int32_t y)
 {

@@ -45,12 +45,20 @@ public:
     };
     tResult OnNotify(uint32_t message, tMsgArg a, tMsgArg) override
     {
-        if (message == kMsgProgressCreated)
+        if (message == kMsgProgressCreated) {
             if (const tCProgress* progress = FromMsgArg<tCProgress>(a))
                 seen.push_back({progress->GetTotal(), progress->GetTitle().ToAnsi(), progress->GetContext()});
+            boxesBetween += w32::headless::TakeMessageBoxes().size();
+        }
+        if (message == kMsgProgressDestroyed)
+            boxesWhileRunning += w32::headless::TakeMessageBoxes().size();
         return kResOk;
     }
     std::vector<Seen> seen;
+    // The boxes shown while a progress ran, over the pane that shows it, and those shown between
+    // one progress's end and the next one's start.
+    size_t boxesWhileRunning = 0;
+    size_t boxesBetween = 0;
 };
 
 class FileCommandsTest : public AppTest {
@@ -416,6 +424,26 @@ TEST_F(FileCommandsTest, APaintingThatCannotBeMadeLeavesThePaintingShownItsRecor
     const auto requests = w32::headless::TakeFileDialogRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].initialFile, u"Untitled.ptg");
+}
+
+// An image that cannot be read is told once its progress has ended: the box does not come over
+// the progress pane, nor over the busy pane of the tracing image.
+TEST_F(FileCommandsTest, ARefusedImageIsToldOnceItsProgressHasEnded)
+{
+    ProgressListener listener;
+    ASSERT_EQ(app->AddListener(&listener), kResOk);
+    WriteWholeFile(files.File("damaged.png"), PngWithoutItsRows(300, 200));
+    Answer(files.File("damaged.png"));
+    ASSERT_EQ(Backdrop()->NewPaintingFromImage(true), kResOk);
+    Answer(files.File("damaged.png"));
+    ASSERT_EQ(Backdrop()->LoadTracingImage(), kResOk);
+    app->RemoveListener(&listener);
+    ASSERT_EQ(listener.seen.size(), 2u);
+    EXPECT_EQ(listener.boxesWhileRunning, 0u);
+    EXPECT_EQ(listener.boxesBetween, 1u);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, TextOf(kStrErrTracingLoad));
 }
 
 TEST_F(FileCommandsTest, ImageCommandsRunUnderTheirProgress)

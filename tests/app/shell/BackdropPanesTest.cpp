@@ -209,6 +209,15 @@ TEST_F(BackdropPanesTest, SlidOutPanesAreReportedAndComeBack)
     // Sliding is animated both ways.
     EXPECT_EQ(Pane(kPaneCleanBrush)->transitions, (std::vector<uint32_t>{1, 1}));
     EXPECT_EQ(Pane(kPaneNavigation)->transitions, std::vector<uint32_t>{1});
+    // A pane that has nothing to show by the time the panes come back stays out, as after the
+    // clean view.
+    slide = 0;
+    ASSERT_EQ(tCCmdTarget::SendToBackdrop(kMsgPanesShown, 0, ToMsgArg(&slide), 0), kResOk);
+    Pane(kPaneColourPicker)->canRestore = 0;
+    slide = 1;
+    ASSERT_EQ(tCCmdTarget::SendToBackdrop(kMsgPanesShown, 0, ToMsgArg(&slide), 0), kResOk);
+    EXPECT_TRUE(Shown(kPaneCleanBrush));
+    EXPECT_FALSE(Shown(kPaneColourPicker));
 }
 
 TEST_F(BackdropPanesTest, TabMovesOnlyThePanesOnTheFlagsSide)

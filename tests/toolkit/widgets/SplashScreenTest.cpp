@@ -199,6 +199,16 @@ TEST_F(SplashScreenTest, KeysReachTheWidgetAndTheDestroyMessageIsAnsweredAtOnce)
     EXPECT_EQ(SplashWindowProc(handle, w32::WM_DESTROY, 0, 0), 0);
     EXPECT_TRUE(w32::IsWindow(handle));
     EXPECT_FALSE(deleted);
+    // A window manager that sets its work area while the splash is up leaves the splash where it
+    // was shown, at its size.
+    w32::RECT before{}, after{};
+    ASSERT_TRUE(w32::GetWindowRect(handle, &before));
+    w32::headless::SetDisplays({w32::tDisplay{{0, 0, 1280, 1024}, {0, 60, 1280, 1024}}});
+    EXPECT_EQ(w32::SendMessageW(handle, w32::WM_DISPLAYCHANGE, 0, 0), 0);
+    ASSERT_TRUE(w32::GetWindowRect(handle, &after));
+    EXPECT_EQ((tCRect{after.left, after.top, after.right, after.bottom}),
+              (tCRect{before.left, before.top, before.right, before.bottom}));
+    EXPECT_EQ(w32::GetWindowLongW(handle, w32::GWL_STYLE) & w32::WS_MAXIMIZE, 0);
     ASSERT_EQ(splash->CloseSplashWindow(), kResOk);
     EXPECT_TRUE(deleted);
 }
