@@ -5,8 +5,10 @@
 # the checking text, then the manifest's title and notes; with nginx stopped it shows the failure
 # text where the checking text stood, and its Web button opens the download page; Ctrl+S on a
 # large painting opened from its file shows the progress pane with a percentage while it saves,
-# and the pane is gone afterwards.
-# Usage: PROGRAM PAINTING_MAKER RESOURCES TRFC STRINGS_SOURCE SHOT_FOLDER.
+# and the pane is gone afterwards. While the save lasts the window answers the window manager's
+# ping, played by a stand-in, draws again what another window uncovers, and drops what the hand
+# does: a drag across the painting paints nothing.
+# Usage: PROGRAM PAINTING_MAKER RESOURCES TRFC STRINGS_SOURCE WM_PING SHOT_FOLDER.
 set -euo pipefail
 
 source "$(dirname "$0")/xvfb-session.sh"
@@ -15,7 +17,8 @@ maker=$3
 resources=$4
 trfc=$5
 strings=$6
-shots=${7:-$(mktemp -d)}
+pinger=$7
+shots=${8:-$(mktemp -d)}
 mkdir -p "$shots"
 nginx=
 trap '[ -n "$nginx" ] && kill "$nginx" 2>/dev/null; cleanup' EXIT
@@ -62,10 +65,13 @@ for i in $(seq 50); do
     sleep 0.1
 done
 
-# The painting is large enough that its save lasts well past the progress pane's 200 ms show
-# delay, however fast the machine: the frames taken beside a loaded machine's other work see it.
-step "making a painting of 4800 x 3600, starting the program on it"
-"$work/app/kostrel_painting_maker" "$work/painting.ptg" 4800 3600 >"$work/stdout" 2>"$work/stderr" || fail "the painting was not made"
+# The painting is large enough, and traced over a grainy photograph whose encoding takes a while,
+# that its save lasts seconds, however fast the machine: the frames taken beside a loaded
+# machine's other work see the progress pane, and the hand and another window have the time to
+# act meanwhile.
+step "making a traced painting of 8000 x 6000, starting the program on it"
+"$work/app/kostrel_painting_maker" "$work/painting.ptg" 8000 6000 traced >"$work/stdout" 2>"$work/stderr" ||
+    fail "the painting was not made"
 [ -s "$work/painting.ptg" ] || fail "the painting maker wrote no file"
 # The stand-in desktop opener notes the addresses the program opens.
 mkdir -p "$work/bin"
@@ -223,15 +229,47 @@ no_pane() {
     last=$(find "$work/frames" -name '*.png' | sort | tail -2 | head -1)
     [ -n "$last" ] && share=$(frame_share "$last" 220x94+0+0 '#404064' 12) && [ -n "$share" ] && ! above "$share" 0.2
 }
-# The frames start before the key.
+# Whether the last frame taken shows the pane.
+pane_up() {
+    local last share
+    last=$(find "$work/frames" -name '*.png' | sort | tail -2 | head -1)
+    [ -n "$last" ] && share=$(frame_share "$last" 220x94+0+0 '#404064' 12) && [ -n "$share" ] && above "$share" 0.2
+}
+# The frames start before the key, and the stand-in window manager pings the window every tenth of
+# a second from then on for four seconds.
 sleep 0.2
-patience=60 press_until "--window $window ctrl+s" '[ "$(written)" != "$before" ]' || true
+"$pinger" "$window" 4 100 >"$work/ping" &
+pinging=$!
+patience=60 press_until "--window $window ctrl+s" 'pane_up || [ "$(written)" != "$before" ]' || true
+step "a drag across the painting, and a window shown over it and taken away, while the painting saves"
+xdotool mousemove 300 500 mousedown 1 mousemove 420 500 mousemove 560 505 mousemove 700 510 mouseup 1 mousemove 1000 20
+[ "$(written)" = "$before" ] || fail "the save ended before the drag: the painting saved too fast for this test"
+xlogo -geometry 200x150+100+100 >/dev/null 2>&1 &
+logo=$!
+wait_until 'xdotool search --onlyvisible --name "^xlogo\$" >/dev/null 2>&1' || fail "the covering window did not show"
+kill "$logo"
+wait "$logo" 2>/dev/null || true
+# The uncovered part shows again what it showed before the save, while the save goes on.
+uncovered() {
+    xwd -id "$window" -silent >"$work/uncovered.xwd" 2>/dev/null &&
+        convert "xwd:$work/uncovered.xwd" -define png:compression-level=1 "$shots/uncovered.png" &&
+        [ "$(changed idle uncovered 200x150+100+100)" = 0 ]
+}
+wait_until uncovered || fail "the part another window uncovered was not drawn again during the save"
+[ "$(written)" = "$before" ] || fail "the save ended before the uncovered part was looked at"
+wait_until '[ "$(written)" != "$before" ]' || fail "the painting was not saved"
 # The frames go on for a second after the file was written, and until they show the pane gone.
 sleep 1
 wait_until no_pane || true
 touch "$work/frames/stop"
 wait "$frames" || true
-[ "$(written)" != "$before" ] || fail "the painting was not saved"
+wait "$pinging" || fail "the stand-in window manager failed"
+read -r _ sent _ answered _ longest <"$work/ping" || fail "the stand-in window manager printed nothing"
+[ "$answered" = "$sent" ] || fail "the window answered $answered of $sent pings"
+[ "$longest" -lt 2000 ] || fail "a ping waited $longest ms for its answer"
+shot_settled saved-drag || fail "the window kept changing after the save"
+drag_left=$(changed idle saved-drag 440x60+280+470)
+[ "$drag_left" = 0 ] || fail "the drag made during the save painted (difference $drag_left)"
 seen=
 filled=
 gone=
@@ -271,4 +309,5 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 echo "update pane: card $card, newer glow $newer, report change $diff_text, failure change $diff_failed" \
-     "(failure glow $failed_glow); progress pane from shot $seen, bar in shot ${filled:-none}"
+     "(failure glow $failed_glow); progress pane from shot $seen, bar in shot ${filled:-none};" \
+     "$sent pings answered during the save, the longest after $longest ms"
