@@ -92,50 +92,47 @@ private:
     std::string m_file;
 };
 
-void BM_NewPainting(benchmark::State& state)
+// Times `made` (a new painting, an open) after each a small painting made untimed, as the program
+// shows one when the user asks for the large one; `prepare` runs once before.
+template <typename Prepare, typename Made>
+void TimePaintings(benchmark::State& state, Prepare prepare, Made made)
 {
     Program program;
     std::string failure;
-    if (!program.Start(&failure)) {
+    if (!program.Start(&failure) || !prepare(program, &failure)) {
         state.SkipWithError(failure.c_str());
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        // Each new painting replaces a small one, as the first Ctrl+N after the start does.
         const tResult small = program.NewPainting(640, 480);
         state.ResumeTiming();
-        if (small != kResOk || program.NewPainting(kWidth, kHeight) != kResOk)
-            state.SkipWithError("the new painting failed");
+        if (small != kResOk || made(program) != kResOk)
+            state.SkipWithError("the painting was not made");
     }
-    state.counters["ns/cell"] = benchmark::Counter(double(kWidth) * kHeight * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["cells"] = benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_NewPainting(benchmark::State& state)
+{
+    TimePaintings(
+        state, [](Program&, std::string*) { return true; },
+        [](Program& program) { return program.NewPainting(kWidth, kHeight); });
 }
 BENCHMARK(BM_NewPainting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same painting, saved once, opened.
 void BM_OpenNewPainting(benchmark::State& state)
 {
-    Program program;
-    std::string failure;
-    if (!program.Start(&failure)) {
-        state.SkipWithError(failure.c_str());
-        return;
-    }
-    if (program.NewPainting(kWidth, kHeight) != kResOk || program.Save() != kResOk) {
-        state.SkipWithError("the painting was not made and saved");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const tResult small = program.NewPainting(640, 480);
-        state.ResumeTiming();
-        if (small != kResOk || program.Open() != kResOk)
-            state.SkipWithError("the open failed");
-    }
-    state.counters["ns/cell"] = benchmark::Counter(double(kWidth) * kHeight * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    TimePaintings(
+        state,
+        [](Program& program, std::string* failure) {
+            if (program.NewPainting(kWidth, kHeight) == kResOk && program.Save() == kResOk)
+                return true;
+            *failure = "the painting was not made and saved";
+            return false;
+        },
+        [](Program& program) { return program.Open(); });
 }
 BENCHMARK(BM_OpenNewPainting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
