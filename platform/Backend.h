@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BusyHold.h"
 #include "platform/Process.h"
 #include "platform/Win32Types.h"
 
@@ -89,6 +90,12 @@ public:
     // window manager runs; the answer is served while the program's wait lasts. Null where the
     // backend has nothing to do.
     virtual std::unique_ptr<IDialogHold> HoldForDialog(HWND owner) = 0;
+    // Long work of the program keeps the interface thread (HoldWhileBusy): the windows take no
+    // input of the hand until the answer is destroyed, and at each Answer the display is read,
+    // what it exposed of them drawn again from what they hold. Then what came meanwhile is dropped
+    // and the presses and keys the windows held end as after a dialog's hold. Called on the
+    // interface thread; null where the backend has nothing to do.
+    virtual std::unique_ptr<IBusyHold> HoldWhileBusy() = 0;
 };
 
 // The running backend; null while the platform is stopped.

@@ -10,6 +10,7 @@
 #include "app/shell/controls/CKS2FreeButton.h"
 #include "app/shell/controls/CKS2TextEdit.h"
 #include "app/shell/panes/BlurredSnapshot.h"
+#include "app/shell/panes/CKS2Busy.h"
 #include "app/shell/panes/CKS2PopupManager.h"
 #include "app/shell/panes/IPaneHost.h"
 #include "app/shell/panes/PaneFocus.h"
@@ -17,6 +18,7 @@
 #include "paint/engine/CProjectInfo.h"
 #include "toolkit/core/CAppBase.h"
 #include "toolkit/core/CWindowBase.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/ResourceImages.h"
 #include "toolkit/text/CTxEdWidget.h"
 #include "toolkit/widgets/CBackdrop.h"
@@ -297,7 +299,12 @@ tResult CNewFile::CreatePainting()
         CUpdateFreezeGuard freeze(backdrop);
         CProjectInfo project(ClampSide(widthText.ToSaturatedInteger()), ClampSide(heightText.ToSaturatedInteger()),
                              ApplicationText(kStrNewPaintingName), tracing, m_info);
-        const tResult made = SendToBackbone(kMsgNewProject, ToMsgArg(this), ToMsgArg(&project), 0);
+        tResult made;
+        {
+            // A large painting takes a while to make: the busy pane says so meanwhile.
+            const tCProgress progress(0, tCString(), CKS2Busy::kBusyContext);
+            made = SendToBackbone(kMsgNewProject, ToMsgArg(this), ToMsgArg(&project), 0);
+        }
         if (made != kResOk) {
             if (CAppBase* app = GetApplication())
                 (void)app->ReportError(made, ApplicationText(kStrErrNewPainting));

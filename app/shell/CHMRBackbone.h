@@ -158,6 +158,8 @@ private:
     // the system has, 16 when the tracing image cannot be read, else the first failure of the new
     // history or of the canvas.
     Reply NewPainting(tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply);
+    // The canvas's part of a new painting: the canvas's answer.
+    tResult MakeCanvasPainting(tMsgArg a, CProjectInfo* project, tMsgArg c, uint32_t apply);
     // The record, the history and the tools take the painting the canvas now shows.
     void TakeNewPainting(const CProjectInfo& project, std::unique_ptr<CHMRUndoManager> history);
     Reply SaveProjectTo(CProjectInfo* project);

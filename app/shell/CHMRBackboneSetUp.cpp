@@ -149,8 +149,8 @@ CHMRBackbone::Reply CHMRBackbone::NewPainting(tMsgArg a, tMsgArg b, tMsgArg c, u
         // makes it without the tracing image, which it takes once the painting is made.
         const CLayer* shown = m_canvas->GetLayer(0);
         CProjectInfo untraced(project->width, project->height, project->name, tCString(), project->canvasInfo);
-        if (const tResult made = m_canvas->OnMessage(kMsgNewProject, a, ToMsgArg(&untraced), c, apply);
-            made != kResOk) {
+        const tResult made = MakeCanvasPainting(a, &untraced, c, apply);
+        if (made != kResOk) {
             if (m_canvas->GetLayer(0) != shown)
                 TakeNewPainting(*project, std::move(history));
             return {made, false};
@@ -160,6 +160,22 @@ CHMRBackbone::Reply CHMRBackbone::NewPainting(tMsgArg a, tMsgArg b, tMsgArg c, u
     }
     TakeNewPainting(*project, std::move(history));
     return {ForwardPastCanvas(kMsgNewProject, a, b, c, apply, kResOk), false};
+}
+
+// The blank painting an open makes is drawn only once the file's layers have taken its place
+// (the open then announces the layers' change), or once it stays for a failure.
+tResult CHMRBackbone::MakeCanvasPainting(tMsgArg a, CProjectInfo* project, tMsgArg c, uint32_t apply)
+{
+    const bool drawLater = m_openingBusy != 0 && m_renderer && !m_renderer->IsSuspended();
+    if (drawLater)
+        m_renderer->SetSuspended(1);
+    const tResult made = m_canvas->OnMessage(kMsgNewProject, a, ToMsgArg(project), c, apply);
+    if (drawLater) {
+        m_renderer->SetSuspended(0);
+        if (made != kResOk)
+            (void)m_canvas->OnMessage(kMsgLayersChanged, ToMsgArg(this), 0, 0, kMsgApply);
+    }
+    return made;
 }
 
 void CHMRBackbone::TakeNewPainting(const CProjectInfo& project, std::unique_ptr<CHMRUndoManager> history)

@@ -1,11 +1,15 @@
 #include "app/shell/CHMRPrintManager.h"
 
+#include "app/shell/panes/CKS2Busy.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 #include "platform/Printing.h"
 #include "toolkit/core/CAppBase.h"
 #include "toolkit/core/CWindowBase.h"
 #include "toolkit/core/ErrorBox.h"
+#include "toolkit/core/WorkAside.h"
+#include "toolkit/core/tCProgress.h"
+#include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
 
 namespace {
@@ -67,36 +71,46 @@ tPlacement Place(const CImage& image, w32::HDC printer, w32::HWND owner)
     return placement;
 }
 
-// An image without pixels gives a blank page; a packed one is unpacked for the while.
-tResult DrawImage(CImage& image, w32::HDC printer, w32::HWND owner)
+// Draws the image's rows at the placement; an image without pixels gives a blank page.
+tResult DrawImage(const CImage& image, const CImNav& view, w32::HDC printer, const tPlacement& placement)
 {
-    return WithPixelsUnpacked(&image, [&]() -> tResult {
-        CImNav view(&image);
-        if (!view.IsLocked())
-            return kResOk;
-        const tPlacement placement = Place(image, printer, owner);
-        w32::BITMAPV4HEADER header;
-        header.bV4Width = image.GetWidth();
-        header.bV4Height = -image.GetHeight();
-        header.bV4Planes = 1;
-        header.bV4BitCount = w32::WORD(image.GetBitsPerPixel());
-        header.bV4V4Compression = w32::BI_RGB;
-        header.bV4XPelsPerMeter = 2000;
-        header.bV4YPelsPerMeter = 2000;
-        header.bV4RedMask = 0x00FF0000;
-        header.bV4GreenMask = 0x0000FF00;
-        header.bV4BlueMask = 0x000000FF;
-        const int32_t rows = w32::StretchDIBits(printer, placement.x, placement.y, placement.width, placement.height,
-                                                0, 0, image.GetWidth(), image.GetHeight(), view.Row(0),
-                                                reinterpret_cast<const w32::BITMAPINFO*>(&header),
-                                                w32::DIB_RGB_COLORS, w32::SRCCOPY);
-        return rows > 0 ? kResOk : kResCreateFailed;
-    });
+    if (!view.IsLocked())
+        return kResOk;
+    w32::BITMAPV4HEADER header;
+    header.bV4Width = image.GetWidth();
+    header.bV4Height = -image.GetHeight();
+    header.bV4Planes = 1;
+    header.bV4BitCount = w32::WORD(image.GetBitsPerPixel());
+    header.bV4V4Compression = w32::BI_RGB;
+    header.bV4XPelsPerMeter = 2000;
+    header.bV4YPelsPerMeter = 2000;
+    header.bV4RedMask = 0x00FF0000;
+    header.bV4GreenMask = 0x0000FF00;
+    header.bV4BlueMask = 0x000000FF;
+    const int32_t rows = w32::StretchDIBits(printer, placement.x, placement.y, placement.width, placement.height, 0,
+                                            0, image.GetWidth(), image.GetHeight(), view.Row(0),
+                                            reinterpret_cast<const w32::BITMAPINFO*>(&header), w32::DIB_RGB_COLORS,
+                                            w32::SRCCOPY);
+    return rows > 0 ? kResOk : kResCreateFailed;
 }
 
 tResult FirstFailure(tResult first, bool succeeded, tResult code)
 {
     return first != kResOk || succeeded ? first : code;
+}
+
+// One job of one page: its start, the image, the page's and the job's end.
+tResult PrintDocument(const tCString& name, const CImage& image, const CImNav& view, w32::HDC printer,
+                      const tPlacement& placement)
+{
+    w32::DOCINFOW document;
+    document.lpszDocName = name.GetTextOrEmpty();
+    tResult result = FirstFailure(kResOk, w32::StartDocW(printer, &document) > 0, kResCreateFailed);
+    result = FirstFailure(result, w32::StartPage(printer) > 0, kResCreateFailed);
+    if (result == kResOk)
+        result = DrawImage(image, view, printer, placement);
+    result = FirstFailure(result, w32::EndPage(printer) > 0, kResCreateFailed);
+    return FirstFailure(result, w32::EndDoc(printer) > 0, kResFileIO);
 }
 
 }  // namespace
@@ -137,15 +151,15 @@ tResult CHMRPrintManager::Print(const tCString& documentName, CImage& image, uin
         return kResOk;
     const w32::HDC printer = m_dialog.hDC;
     m_dialog.hDC = nullptr;
-
-    w32::DOCINFOW document;
-    document.lpszDocName = documentName.GetTextOrEmpty();
-    tResult result = FirstFailure(kResOk, w32::StartDocW(printer, &document) > 0, kResCreateFailed);
-    result = FirstFailure(result, w32::StartPage(printer) > 0, kResCreateFailed);
-    if (result == kResOk)
-        result = DrawImage(image, printer, m_dialog.hwndOwner);
-    result = FirstFailure(result, w32::EndPage(printer) > 0, kResCreateFailed);
-    result = FirstFailure(result, w32::EndDoc(printer) > 0, kResFileIO);
+    // A packed image is unpacked for the while, before the document is made aside.
+    const tResult result = WithPixelsUnpacked(&image, [&] {
+        const CImNav view(&image);
+        const tPlacement placement = view.IsLocked() ? Place(image, printer, m_dialog.hwndOwner) : tPlacement{};
+        // The document of a large painting takes a while to make: it is made on a thread of its
+        // own, which reads the image alone, while the busy pane shows and the window answers.
+        const tCProgress progress(0, tCString(), CKS2Busy::kBusyContext);
+        return RunAside([&] { return PrintDocument(documentName, image, view, printer, placement); });
+    });
     w32::DeleteDC(printer);
     return result;
 }

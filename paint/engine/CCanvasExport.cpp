@@ -120,6 +120,9 @@ tResult CCanvas::ExportImage(tCStream* stream, uint32_t format)
 {
     if (!stream || !m_composite || format < kImageFormatBmp || format > kImageFormatPsd)
         return kResBadParam;
+    tCString title;
+    GetEngineText(kStrSavingProgress, title);
+    tCProgress progress(kExportProgressSteps, title, 0);
     for (CLayer* layer : m_layers)
         if (CoversThePainting(*layer))
             return EncodeImageStream(stream, m_composite, format);
@@ -133,9 +136,6 @@ tResult CCanvas::ExportImage(tCStream* stream, uint32_t format)
     }
     if (!first && !KeepsTransparency(format))
         return kResBadParam;
-    tCString title;
-    GetEngineText(kStrSavingProgress, title);
-    tCProgress progress(kExportProgressSteps, title, 0);
     tResult rendered = kResOk;
     if (KeepsTransparency(format)) {
         rendered = RenderLayerAlone(-2);

@@ -6,7 +6,9 @@
 #include "paint/engine/CPaintCellNav.h"
 #include "paint/engine/ColourBoxSum.h"
 #include "paint/engine/ILayerImageView.h"
+#include "paint/engine/RowStripes.h"
 #include "paint/engine/SafeConvert.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/PixelBlend.h"
 #include "toolkit/imaging/PixelCopy.h"
@@ -44,12 +46,16 @@ inline CPixel OverBackground(CPixel colour, CPixel background)
     return background;
 }
 
+// Output rows whose boxes of cells add up to this many cells or more are shared among the
+// machine's processors.
+constexpr int64_t kParallelCells = int64_t(1) << 20;
+
 template <typename Sum>
-void DrawAveraged(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, int32_t stepX, int32_t stepY,
-                  const Background& background)
+void DrawAveragedRows(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, int32_t stepX, int32_t stepY,
+                      const Background& background, int32_t firstRow, int32_t lastRow)
 {
     const tCRect clip = image.GetClip();
-    for (int32_t j = 0; j < image.GetHeight(); ++j) {
+    for (int32_t j = firstRow; j <= lastRow; ++j) {
         const int32_t y0 = cellRect.top + int32_t((int64_t(j) * stepY) >> 16);
         const int32_t y1 = cellRect.top + int32_t(std::min<int64_t>(cellRect.Height(), (int64_t(j + 1) * stepY) >> 16));
         CPixel* out = image.Pixels(j);
@@ -58,10 +64,12 @@ void DrawAveraged(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, i
             const int32_t x1 = cellRect.left + int32_t(std::min<int64_t>(cellRect.Width(), (int64_t(i + 1) * stepX) >> 16));
             const CPixel under = background.At(clip.left + i, clip.top + j);
             ColourBoxSum<Sum> sum;
+            // A colour without coverage adds nothing: bare paper costs a test a cell.
             for (int32_t y = y0; y < y1; ++y) {
                 const PaintCell* row = cells.Cells(y);
                 for (int32_t x = x0; x < x1; ++x)
-                    sum.Add(row[x].colour);
+                    if ((row[x].colour >> 24) != 0)
+                        sum.Add(row[x].colour);
             }
             if (sum.alpha == 0) {
                 out[i] = under;
@@ -70,6 +78,23 @@ void DrawAveraged(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, i
             out[i] = OverBackground(sum.Mean(Sum(x1 - x0) * Sum(y1 - y0)), under);
         }
     }
+}
+
+// Each pixel the mean of the box of cells it covers; the rows of a large map go in stripes.
+template <typename Sum>
+void DrawAveraged(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, int32_t stepX, int32_t stepY,
+                  const Background& background)
+{
+    const int32_t rows = image.GetHeight();
+    const bool shared = int64_t(cellRect.Width()) * cellRect.Height() >= kParallelCells;
+    const int32_t threads = shared ? StripeThreadCount() : 1;
+    const int32_t stripeRows = std::max(1, rows / (threads * 4));
+    RunRowStripes(
+        0, rows - 1, shared ? stripeRows : std::max(rows, 1), threads,
+        [&](int32_t, int32_t first, int32_t last) {
+            DrawAveragedRows<Sum>(image, cells, cellRect, stepX, stepY, background, first, last);
+        },
+        tCProgress::KeepAnswering);
 }
 
 void DrawInterpolated(CImNav& image, CPaintCellNav& cells, const tCRect& cellRect, double scaleX, double scaleY,

@@ -92,7 +92,8 @@ tResult ReadPlanes(tCStream& stream, CChunkReader& chunks, const tChunkHeader& c
             return kResFileInvalid;
         if (chunk.tag != kTagLayerPlane)
             continue;
-        TK_TRY(ReadPlaneRecord(staged.cells, &stream, plane, 0, chunk.length));
+        // The staged cells were made for this record: each plane is read into zeros once.
+        TK_TRY(ReadPlaneRecord(staged.cells, &stream, plane, 0, chunk.length, !staged.planeRead[plane]));
         staged.planeRead[plane] = true;
         TK_TRY(ReportPosition(progress, stream, stream.GetLength()));
     }

@@ -47,7 +47,8 @@ public:
                                 int32_t width, int32_t rows);
     // Decodes whole run-length rows from `bytes` into the view, from *row on. Stops without
     // failure at the first row the bytes do not complete; *row is then that row and *used the
-    // bytes of the rows before it. 16 for an item that passes the end of its row.
+    // bytes of the rows before it. 16 for an item that passes the end of its row. With
+    // `zeroed` the plane holds zeros already, which runs of zero leave unwritten.
     static tResult ReadPlaneRle(const uint8_t* bytes, int64_t size, const CPaintCellNav& nav, uint32_t plane,
-                                int32_t* row, int64_t* used);
+                                bool zeroed, int32_t* row, int64_t* used);
 };

@@ -11,6 +11,8 @@
 #include "paint/engine/EngineResources.h"
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/RenderRows.h"
+#include "paint/engine/RowStripes.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage8.h"
 #include "toolkit/imaging/ResourceImages.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr CPixel kCheckerLight = 0xFFF0F0F0u;
 constexpr CPixel kCheckerDark = 0xFFE0E0E0u;
+// The rows of a stripe that a thread of a large render takes at a time.
+constexpr int32_t kStripeRows = 32;
 
 // A layer taking part in a render, with its cells and grain locked for the render's length.
 struct LayerPass {
@@ -131,9 +135,70 @@ std::unique_ptr<LayerPass[]> MakeLayerPasses(CCanvas& canvas, int32_t layerIndex
     return passes;
 }
 
-int32_t* HeightRow(CImNav& ring, int32_t row)
+// What every stripe of a render reads.
+struct RenderJob {
+    const CStandardRenderer& renderer;
+    const RenderArea& area;
+    const LayerPass* passes;
+    int32_t passCount;
+    const CImNav& pixels;
+    int32_t width;
+    int32_t height;
+    bool transparent;
+    void (*heights)(const LayerRenderValues&, int32_t, int32_t, int32_t, int32_t*, int32_t*);
+    void (*colour)(const LayerRenderValues&, const GammaTables&, int32_t, int32_t, int32_t, uint32_t*, uint32_t*);
+    void (*light)(const CStandardRenderer&, const LitRows&, int32_t, int32_t, uint32_t*, const uint32_t*);
+    const GammaTables& gamma;
+};
+
+// Renders rows first..last with the work rows of one thread: rings of three rows of paint and
+// of grain heights, then one row of shine entries 0x00SS00TT. A row is lit once the heights of
+// the row below it exist: the loop starts two rows above the first, so that the rows around it
+// have their heights.
+void RenderStripe(const RenderJob& job, int32_t* work, int32_t first, int32_t last)
 {
-    return reinterpret_cast<int32_t*>(ring.Pixels(row % 3));
+    const int32_t width = job.width;
+    const auto paintRow = [&](int32_t row) { return work + (row % 3) * width; };
+    const auto grainRow = [&](int32_t row) { return work + (3 + row % 3) * width; };
+    auto* shine = reinterpret_cast<uint32_t*>(work + 6 * width);
+    for (int32_t y = std::max(first - 2, -1); y <= last; ++y) {
+        int32_t x0 = 0, x1 = -1;
+        const bool lit = y >= first && job.area.SpanOf(y, &x0, &x1);
+        CPixel* row = lit ? job.pixels.Pixels(y) : nullptr;
+        if (lit) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                row[x] = job.transparent ? 0 : CheckerAt(x, y, width, job.height);
+                shine[x] = 0;
+            }
+        }
+        const int32_t next = y + 1;
+        int32_t h0 = 0, h1 = -1;
+        if (next < job.height && job.area.HeightSpanOf(next, width, &h0, &h1)) {
+            int32_t* paint = paintRow(next);
+            int32_t* grain = grainRow(next);
+            std::fill(paint + h0, paint + h1 + 1, 0);
+            std::fill(grain + h0, grain + h1 + 1, 0);
+            for (int32_t i = 0; i < job.passCount; ++i)
+                job.heights(job.passes[size_t(i)].values, next, h0, h1, paint, grain);
+        }
+        if (!lit)
+            continue;
+        for (int32_t i = 0; i < job.passCount; ++i)
+            job.colour(job.passes[size_t(i)].values, job.gamma, y, x0, x1, row, shine);
+        LitRows rows;
+        rows.width = width;
+        rows.paint = paintRow(y);
+        rows.grain = grainRow(y);
+        if (y > 0) {
+            rows.paintAbove = paintRow(y - 1);
+            rows.grainAbove = grainRow(y - 1);
+        }
+        if (next < job.height) {
+            rows.paintBelow = paintRow(next);
+            rows.grainBelow = grainRow(next);
+        }
+        job.light(job.renderer, rows, x0, x1, row, shine);
+    }
 }
 
 }  // namespace
@@ -146,7 +211,7 @@ SurfaceNormal ComputeSurfaceNormal(double dx, double dy)
     return SurfaceNormal{float(dx * r), float(dy * r), float(-kReliefScale * r)};
 }
 
-CStandardRenderer::CStandardRenderer() : m_paintHeights(0), m_grainHeights(0), m_shineRow(0) {}
+CStandardRenderer::CStandardRenderer() = default;
 
 CStandardRenderer::~CStandardRenderer() { ReleaseHeldImage(); }
 
@@ -217,16 +282,24 @@ uint32_t CStandardRenderer::ShadeCell(const SurfaceNormal& n, uint32_t colour, i
     return SpillChannels(colour, red, green, blue);
 }
 
-tResult CStandardRenderer::SizeWorkImages(int32_t width)
+tResult CStandardRenderer::FitWorkRows(int32_t width, int32_t* threads)
 {
-    TK_TRY(m_paintHeights.SetSize(width, 3));
-    TK_TRY(m_grainHeights.SetSize(width, 3));
-    return m_shineRow.SetSize(width, 1);
+    if (m_workWidth != width)
+        m_workRows.clear();
+    m_workWidth = width;
+    while (int32_t(m_workRows.size()) < *threads) {
+        std::unique_ptr<int32_t[]> rows(new (std::nothrow) int32_t[size_t(width) * kWorkRowsPerThread]());
+        if (!rows)
+            break;
+        m_workRows.push_back(std::move(rows));
+    }
+    *threads = std::min(*threads, int32_t(m_workRows.size()));
+    return m_workRows.empty() ? kResNoMemory : kResOk;
 }
 
 uint64_t CStandardRenderer::WorkRowBytes(int32_t width)
 {
-    return width > 0 ? uint64_t(width) * (3 + 3 + 1) * 4 : 0;
+    return width > 0 ? uint64_t(width) * kWorkRowsPerThread * 4 : 0;
 }
 
 tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t whole, int32_t layerIndex)
@@ -240,8 +313,6 @@ tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t
         return kResBadParam;
     if (width < 1 || height < 1)
         return kResOk;
-    if (m_paintHeights.GetWidth() != width || m_grainHeights.GetWidth() != width || m_shineRow.GetWidth() != width)
-        TK_TRY(SizeWorkImages(width));
     RenderArea area;
     if (!FindArea(*canvas, whole, &area))
         return kResOk;
@@ -252,12 +323,13 @@ tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t
     for (int32_t i = 0; i < passCount; ++i)
         if (!passes[size_t(i)].values.cells)
             return kResNoMemory;
+    const int64_t cells = int64_t(area.rowLast - area.rowFirst + 1) * (area.colLast - area.colFirst + 1);
+    const bool large = cells >= m_parallelCells;
+    int32_t threads = large ? StripeThreadCount() : 1;
+    TK_TRY(FitWorkRows(width, &threads));
 
     CImNav pixels(target);
-    CImNav paintRing(&m_paintHeights);
-    CImNav grainRing(&m_grainHeights);
-    CImNav shineRow(&m_shineRow);
-    if (!pixels.IsLocked() || !paintRing.IsLocked() || !grainRing.IsLocked() || !shineRow.IsLocked())
+    if (!pixels.IsLocked())
         return kResNoMemory;
     if (CImage* half = canvas->GetHalfImageA()) {
         const tCRect under{area.colFirst / 2 - 3, area.rowFirst / 2 - 3, area.colLast / 2 + 5, area.rowLast / 2 + 5};
@@ -268,52 +340,25 @@ tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t
     }
 
     const bool reference = m_kernel == RenderKernel::kReference;
-    const auto heights = reference ? RenderRows::LayerHeightsReference : RenderRows::LayerHeightsFast;
-    const auto colour = reference ? RenderRows::LayerColourReference : RenderRows::LayerColourFast;
-    const auto light = reference ? RenderRows::LightRowReference : RenderRows::LightRowFast;
-    const GammaTables& gamma = GetGammaTables();
-    const bool transparent = layerIndex != -1;
-    uint32_t* shine = shineRow.Pixels(0);
-
-    // A row is lit once the heights of the row below it exist: the loop starts two rows above
-    // the first dirty row, so that the rows around it have their heights.
-    for (int32_t y = std::max(area.rowFirst - 2, -1); y <= area.rowLast; ++y) {
-        int32_t x0 = 0, x1 = -1;
-        const bool lit = y >= area.rowFirst && area.SpanOf(y, &x0, &x1);
-        CPixel* row = lit ? pixels.Pixels(y) : nullptr;
-        if (lit) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                row[x] = transparent ? 0 : CheckerAt(x, y, width, height);
-                shine[x] = 0;
-            }
-        }
-        const int32_t next = y + 1;
-        int32_t h0 = 0, h1 = -1;
-        if (next < height && area.HeightSpanOf(next, width, &h0, &h1)) {
-            int32_t* paint = HeightRow(paintRing, next);
-            int32_t* grain = HeightRow(grainRing, next);
-            std::fill(paint + h0, paint + h1 + 1, 0);
-            std::fill(grain + h0, grain + h1 + 1, 0);
-            for (int32_t i = 0; i < passCount; ++i)
-                heights(passes[size_t(i)].values, next, h0, h1, paint, grain);
-        }
-        if (!lit)
-            continue;
-        for (int32_t i = 0; i < passCount; ++i)
-            colour(passes[size_t(i)].values, gamma, y, x0, x1, row, shine);
-        LitRows rows;
-        rows.width = width;
-        rows.paint = HeightRow(paintRing, y);
-        rows.grain = HeightRow(grainRing, y);
-        if (y > 0) {
-            rows.paintAbove = HeightRow(paintRing, y - 1);
-            rows.grainAbove = HeightRow(grainRing, y - 1);
-        }
-        if (next < height) {
-            rows.paintBelow = HeightRow(paintRing, next);
-            rows.grainBelow = HeightRow(grainRing, next);
-        }
-        light(*this, rows, x0, x1, row, shine);
-    }
+    const RenderJob job{*this,
+                        area,
+                        passes.get(),
+                        passCount,
+                        pixels,
+                        width,
+                        height,
+                        layerIndex != -1,
+                        reference ? RenderRows::LayerHeightsReference : RenderRows::LayerHeightsFast,
+                        reference ? RenderRows::LayerColourReference : RenderRows::LayerColourFast,
+                        reference ? RenderRows::LightRowReference : RenderRows::LightRowFast,
+                        GetGammaTables()};
+    // A small render goes in one stripe. A large one goes in stripes, each of which works out
+    // the heights of the two rows above it again, shared among the threads; between its stripes
+    // the interface thread lets the application answer the display.
+    const int32_t stripeRows = large ? kStripeRows : area.rowLast - area.rowFirst + 1;
+    RunRowStripes(
+        area.rowFirst, area.rowLast, stripeRows, threads,
+        [&](int32_t thread, int32_t first, int32_t last) { RenderStripe(job, m_workRows[size_t(thread)].get(), first, last); },
+        tCProgress::KeepAnswering);
     return kResOk;
 }

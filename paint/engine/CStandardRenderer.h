@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "paint/engine/CLight.h"
 #include "paint/engine/CRenderer.h"
@@ -63,14 +65,22 @@ public:
     tResult AddLight(const CLight& light) { return m_lights.Add(light); }
     CImage8* GetHeldImage() const { return m_heldImage; }
 
-    // The bytes of the rows the renderer works in for a canvas this wide.
+    // The bytes of the rows the renderer works in for a canvas this wide: one thread's, which a
+    // render needs; the rows of further threads are taken only where memory allows.
     static uint64_t WorkRowBytes(int32_t width);
 
     void SetKernel(RenderKernel kernel) { m_kernel = kernel; }
     RenderKernel GetKernel() const { return m_kernel; }
+    // Renders of this many cells or more share their rows among the machine's processors.
+    void SetParallelCells(int64_t cells) { m_parallelCells = cells; }
 
 private:
-    tResult SizeWorkImages(int32_t width);
+    // Three rows of paint heights, three of grain heights and one of shine entries a thread.
+    static constexpr int32_t kWorkRowsPerThread = 7;
+
+    // Work rows for up to *threads threads of a render as wide, kept from render to render;
+    // *threads becomes the number that could be had, 5 when not even one.
+    tResult FitWorkRows(int32_t width, int32_t* threads);
     void ReleaseHeldImage();
 
     uint32_t m_id = 0xFFFFFFFFu;
@@ -78,9 +88,8 @@ private:
     tCArray<CLight> m_lights;
     uint32_t m_ownsHeldImage = 1;
     CImage8* m_heldImage = nullptr;
-    // Rings of three rows of signed heights, and one row of shine entries 0x00SS00TT.
-    CImage m_paintHeights;
-    CImage m_grainHeights;
-    CImage m_shineRow;
+    std::vector<std::unique_ptr<int32_t[]>> m_workRows;
+    int32_t m_workWidth = 0;
     RenderKernel m_kernel = RenderKernel::kRows;
+    int64_t m_parallelCells = int64_t(1) << 20;
 };

@@ -6,8 +6,10 @@
 #include "toolkit/core/CSafeFileWriter.h"
 #include "toolkit/core/FileDialogs.h"
 #include "toolkit/core/FileTypes.h"
+#include "toolkit/core/WorkAside.h"
 #include "toolkit/core/tCFPath.h"
 #include "toolkit/core/tCFTypeList.h"
+#include "toolkit/core/tCProgress.h"
 
 namespace {
 
@@ -49,6 +51,10 @@ tResult ExportCanvasImage(CCanvas* canvas, tCFPath& path)
     if (opened == kResHandled)
         return kResOk;
     TK_TRY(opened);
+    // The image's file reaches the disk under the export's progress too, while the window answers.
+    tCString title;
+    GetEngineText(kStrSavingProgress, title);
+    const tCProgress progress(0, title, 0);
     TK_TRY(canvas->ExportImage(&writer.GetFile(), format));
-    return writer.Commit();
+    return RunAside([&writer] { return writer.Commit(); });
 }

@@ -1,6 +1,8 @@
 #include "paint/engine/CellPlanes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "paint/engine/CPaintCellMap.h"
@@ -10,6 +12,7 @@
 #include "toolkit/core/CMemBlockT.h"
 #include "toolkit/core/LittleEndian.h"
 #include "toolkit/core/tCMemFile.h"
+#include "toolkit/core/tCProgress.h"
 
 namespace {
 
@@ -54,6 +57,32 @@ void PutValue(uint8_t* out, uint32_t value, int32_t bytes)
 {
     for (int32_t i = 0; i < bytes; ++i)
         out[i] = uint8_t(value >> (8 * i));
+}
+
+// Lays one value into a field of `count` cells, the field chosen once for the whole run.
+template <typename T, size_t kOffset>
+void FillField(PaintCell* cells, int64_t count, uint32_t value)
+{
+    const auto wanted = T(value);
+    uint8_t* field = reinterpret_cast<uint8_t*>(cells) + kOffset;
+    for (int64_t i = 0; i < count; ++i, field += sizeof(PaintCell))
+        std::memcpy(field, &wanted, sizeof wanted);
+}
+
+void FillPlaneRun(PaintCell* cells, int64_t count, uint32_t plane, uint32_t value)
+{
+    switch (plane) {
+    case kPlaneColour:
+        return FillField<uint32_t, offsetof(PaintCell, colour)>(cells, count, value);
+    case kPlaneThickness:
+        return FillField<uint16_t, offsetof(PaintCell, thickness)>(cells, count, value);
+    case kPlaneWetness:
+        return FillField<uint16_t, offsetof(PaintCell, wetness)>(cells, count, value);
+    case kPlaneShine:
+        return FillField<uint8_t, offsetof(PaintCell, shine)>(cells, count, value);
+    default:
+        return FillField<uint8_t, offsetof(PaintCell, extra)>(cells, count, value);
+    }
 }
 
 uint32_t TakeValue(const uint8_t* in, int32_t bytes)
@@ -130,6 +159,7 @@ tResult ReadRawRows(tCStream* stream, CMemBlock& band, int32_t bandRows, const C
     for (int32_t y = 0; y < height; y += bandRows) {
         const int32_t rows = std::min(bandRows, height - y);
         TK_TRY(CPaintCellMap::ReadPlaneRaw(stream, band.GetData(), nav.Cells(y), plane, nav.GetWidth(), rows));
+        tCProgress::KeepAnswering();
     }
     return kResOk;
 }
@@ -137,7 +167,8 @@ tResult ReadRawRows(tCStream* stream, CMemBlock& band, int32_t bandRows, const C
 // Each pass reads as much of the record as the band holds and decodes the whole rows in it;
 // the next pass starts after the last whole row. A pass must complete a row: rows that need
 // more bytes than the record has left, or than the band holds, are damage.
-tResult ReadRunRows(tCStream* stream, CMemBlock& band, int64_t length, const CPaintCellNav& nav, uint32_t plane)
+tResult ReadRunRows(tCStream* stream, CMemBlock& band, int64_t length, const CPaintCellNav& nav, uint32_t plane,
+                    bool zeroed)
 {
     int64_t position = stream->GetPosition();
     if (position < 0)
@@ -150,11 +181,12 @@ tResult ReadRunRows(tCStream* stream, CMemBlock& band, int64_t length, const CPa
             return kResFileIO;
         TK_TRY(stream->ReadBytes(band.GetData(), bytes));
         int64_t used = 0;
-        TK_TRY(CPaintCellMap::ReadPlaneRle(band.GetData(), bytes, nav, plane, &row, &used));
+        TK_TRY(CPaintCellMap::ReadPlaneRle(band.GetData(), bytes, nav, plane, zeroed, &row, &used));
         if (used == 0)
             return kResFileIO;
         position += used;
         TK_TRY(stream->SetPosition(position));
+        tCProgress::KeepAnswering();
     }
     return kResOk;
 }
@@ -221,7 +253,7 @@ tResult CPaintCellMap::ReadPlaneRaw(tCStream* stream, uint8_t* buffer, PaintCell
 }
 
 tResult CPaintCellMap::ReadPlaneRle(const uint8_t* bytes, int64_t size, const CPaintCellNav& nav, uint32_t plane,
-                                    int32_t* row, int64_t* used)
+                                    bool zeroed, int32_t* row, int64_t* used)
 {
     const int32_t valueBytes = PlaneValueBytes(plane);
     if (!bytes || !row || !used || valueBytes == 0 || !nav.IsValid())
@@ -243,8 +275,12 @@ tResult CPaintCellMap::ReadPlaneRle(const uint8_t* bytes, int64_t size, const CP
             if (size - at < itemBytes)
                 return kResOk;
             const uint8_t* values = bytes + at + 4;
-            for (int64_t i = 0; i < count; ++i)
-                SetPlaneValue(cells[x + i], plane, TakeValue(values + (literal ? i * valueBytes : 0), valueBytes));
+            if (literal) {
+                for (int64_t i = 0; i < count; ++i)
+                    SetPlaneValue(cells[x + i], plane, TakeValue(values + i * valueBytes, valueBytes));
+            } else if (const uint32_t value = TakeValue(values, valueBytes); value != 0 || !zeroed) {
+                FillPlaneRun(cells + x, count, plane, value);
+            }
             x += int32_t(count);
             at += itemBytes;
         }
@@ -275,6 +311,7 @@ uint64_t EstimatePlaneSize(CPaintCellMap& map, uint32_t plane, uint32_t* runLeng
         });
         if (!whole)
             return uint64_t(raw + kPlaneHeaderBytes);
+        tCProgress::KeepAnswering();
     }
     *runLength = 1;
     return uint64_t(estimate);
@@ -300,11 +337,13 @@ tResult WritePlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, u
         TK_TRY(band.Rewind());
         TK_TRY(CPaintCellMap::WritePlane(&band, nav.Cells(y), plane, width, std::min(bandRows, height - y), raw));
         TK_TRY(stream->WriteBytes(band.GetData(), band.GetPosition()));
+        tCProgress::KeepAnswering();
     }
     return kResOk;
 }
 
-tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, uint32_t resize, int64_t length)
+tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, uint32_t resize, int64_t length,
+                        bool zeroed)
 {
     const int32_t bytes = PlaneValueBytes(plane);
     if (!stream || bytes == 0)
@@ -327,6 +366,7 @@ tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, ui
     if (resize != 0) {
         TK_TRY(CheckCellMemory(width, height));
         TK_TRY(map.SetSize(width, height));
+        zeroed = true;
     } else if (width != map.GetWidth() || height != map.GetHeight()) {
         return kResFileIO;
     }
@@ -338,5 +378,5 @@ tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, ui
     TK_TRY(MakeBand(width, [&](int64_t count) { return band.Resize(int32_t(count)); }, &bandRows));
     if (encoding == kPlaneEncodingRaw)
         return ReadRawRows(stream, band, bandRows, nav, plane);
-    return ReadRunRows(stream, band, rowBytes, nav, plane);
+    return ReadRunRows(stream, band, rowBytes, nav, plane, zeroed);
 }

@@ -36,5 +36,8 @@ tResult WritePlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, u
 // of the map. With `resize` the map takes the record's size (5 when the cells would not fit in
 // the memory the system has); without, the record must have the map's size. 16 for a record
 // that is cut short, has another size or plane number, or whose runs pass the end of a row;
-// the plane's cells are then partly read.
-tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, uint32_t resize, int64_t length);
+// the plane's cells are then partly read. A caller whose map holds only zeros in the plane (a
+// map just sized) says so with `zeroed`: runs of zero then leave the cells unwritten, and the
+// memory of a bare painting's cells untouched.
+tResult ReadPlaneRecord(CPaintCellMap& map, tCStream* stream, uint32_t plane, uint32_t resize, int64_t length,
+                        bool zeroed = false);

@@ -218,8 +218,10 @@ tResult CommitProject(ProjectReading& reading, ProjectFormat format, const tCFPa
     TK_TRY(MakeNewPainting(reading, path, name));
     if (format == ProjectFormat::kCurrent) {
         if (const tResult taken = ApplyLayers(canvas, staged); taken != kResOk) {
-            // The blank painting left is not the file's: a save asks where to go.
+            // The blank painting left is not the file's: a save asks where to go. It is drawn
+            // now, as the file's layers would have been.
             host.GetProject().file.Clear();
+            (void)host.SendMessage(kMsgLayersChanged, 0);
             return taken;
         }
     } else

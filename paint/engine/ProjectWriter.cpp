@@ -15,6 +15,7 @@
 #include "toolkit/core/CSafeFileWriter.h"
 #include "toolkit/core/FileDialogs.h"
 #include "toolkit/core/TaggedChunks.h"
+#include "toolkit/core/WorkAside.h"
 #include "toolkit/core/tCMemFile.h"
 #include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/CImage8.h"
@@ -184,7 +185,8 @@ tResult SaveProject(IProjectHost& host, tCFPath& path, const tCString& name)
     TK_TRY(OpenFileForSafeSave(&writer, path, nullptr));
     tCProgress progress(ProjectSaveSteps(*canvas), GetEngineTextOrEmpty(kStrSavingProject), 0);
     TK_TRY(WriteProject(host, writer.GetFile(), name, &progress));
-    TK_TRY(writer.Commit());
+    // The file reaches the disk before it takes the old one's place, which may take a while.
+    TK_TRY(RunAside([&writer] { return writer.Commit(); }));
     CProjectInfo& project = host.GetProject();
     project.name = tCString(name.GetTextOrEmpty());
     project.file = path;

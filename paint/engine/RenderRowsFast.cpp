@@ -90,6 +90,18 @@ void LayerHeightsFast(const LayerRenderValues& layer, int32_t row, int32_t x0, i
     const uint8_t* lower = layer.grain + (gy + 1 == layer.grainHeight ? 0 : gy + 1) * layer.grainRowBytes;
     const uint32_t fy = uint32_t(py >> 8) & 255;
     int64_t px = (int64_t(x0) * step) % extentX;
+    if ((step & 0xFFFF) == 0) {
+        // A whole number of grain columns a cell (the default scale): no cell falls between two
+        // columns, and the blend across them keeps the left one.
+        const auto columns = int32_t(step >> 16);
+        for (int32_t x = x0, gx = int32_t(px >> 16); x <= x1; ++x) {
+            addCell(x, int32_t(LerpByte(upper[gx], lower[gx], fy)));
+            gx += columns;
+            while (gx >= layer.grainWidth)
+                gx -= layer.grainWidth;
+        }
+        return;
+    }
     for (int32_t x = x0; x <= x1; ++x) {
         const int32_t gx = int32_t(px >> 16);
         const int32_t gx1 = gx + 1 == layer.grainWidth ? 0 : gx + 1;

@@ -25,7 +25,8 @@ void SetDisplays(std::vector<tDisplay> displays);
 void SetButtonsSwapped(bool swapped);
 
 // Keys go to the focus window, mouse input to the window under the pointer (or the window that
-// took the mouse when a button went down there). Points are screen coordinates.
+// took the mouse when a button went down there). Points are screen coordinates. While the
+// program's own work holds it (HoldWhileBusy), what the hand gives is dropped.
 void PressKey(int virtualKey);
 void ReleaseKey(int virtualKey);
 void TypeText(std::u16string_view text);
@@ -46,6 +47,11 @@ void ReportShowState(HWND window, WPARAM state);
 void ReportZoomed(HWND window, const RECT& client);
 void ReportHidden(HWND window);
 void ReportFocus(HWND window, bool focused);
+
+// Whether the program's own work holds it now, and how often the work answered the display
+// since the last call.
+bool IsHeldForWork();
+uint32_t TakeBusyAnswers();
 
 struct tMessageBoxRecord {
     HWND owner = nullptr;

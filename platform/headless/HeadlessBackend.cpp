@@ -132,6 +132,21 @@ public:
 
     std::unique_ptr<IDialogHold> HoldForDialog(HWND) override { return nullptr; }
 
+    // Input given while the work holds the program is dropped; the answers are counted.
+    class CBusyHold : public IBusyHold {
+    public:
+        explicit CBusyHold(CHeadlessBackend& backend) : m_backend(backend) { ++m_backend.m_busyHolds; }
+        ~CBusyHold() override { --m_backend.m_busyHolds; }
+        CBusyHold(const CBusyHold&) = delete;
+        CBusyHold& operator=(const CBusyHold&) = delete;
+        void Answer() override { ++m_backend.m_busyAnswers; }
+
+    private:
+        CHeadlessBackend& m_backend;
+    };
+
+    std::unique_ptr<IBusyHold> HoldWhileBusy() override { return std::make_unique<CBusyHold>(*this); }
+
     std::mutex m_lock;
     std::vector<tDisplay> m_displays{tDisplay{RECT{0, 0, 1280, 800}, RECT{0, 0, 1280, 760}}};
     std::map<HWND, tScreenCopy> m_screens;
@@ -140,6 +155,8 @@ public:
     std::vector<tMessageBoxRecord> m_boxes;
     bool m_swapped = false;
     bool m_pointerVisible = true;
+    int32_t m_busyHolds = 0;
+    uint32_t m_busyAnswers = 0;
 };
 
 CHeadlessBackend& Current()
@@ -154,6 +171,12 @@ CHeadlessBackend& Current()
 HWND MouseTarget()
 {
     return WindowFromPoint(input::GetCursorScreenPos());
+}
+
+// While the program's own work holds it, what the hand does never reaches it.
+bool HandHeld()
+{
+    return Current().m_busyHolds > 0;
 }
 
 }  // namespace
@@ -182,42 +205,58 @@ void SetButtonsSwapped(bool swapped)
 
 void PressKey(int virtualKey)
 {
+    if (HandHeld())
+        return;
     input::DeliverKey(GetFocus(), virtualKey, true, input::IsKeyDown(virtualKey));
 }
 
 void ReleaseKey(int virtualKey)
 {
+    if (HandHeld())
+        return;
     input::DeliverKey(GetFocus(), virtualKey, false, false);
 }
 
 void TypeText(std::u16string_view text)
 {
+    if (HandHeld())
+        return;
     input::DeliverText(GetFocus(), text);
 }
 
 void MoveMouse(int32_t x, int32_t y)
 {
+    if (HandHeld())
+        return;
     input::SetCursorScreenPos(POINT{x, y});
     input::DeliverMouseMove(MouseTarget(), input::tPointerAt{POINT{x, y}, nullptr, POINT{}});
 }
 
 void PressButton(int buttonKey)
 {
+    if (HandHeld())
+        return;
     input::DeliverMouseButton(MouseTarget(), buttonKey, true, input::tPointerAt{input::GetCursorScreenPos(), nullptr, POINT{}});
 }
 
 void ReleaseButton(int buttonKey)
 {
+    if (HandHeld())
+        return;
     input::DeliverMouseButton(MouseTarget(), buttonKey, false, input::tPointerAt{input::GetCursorScreenPos(), nullptr, POINT{}});
 }
 
 void TurnWheel(int32_t delta)
 {
+    if (HandHeld())
+        return;
     input::DeliverWheel(MouseTarget(), delta, input::tPointerAt{input::GetCursorScreenPos(), nullptr, POINT{}});
 }
 
 void DropFiles(HWND window, std::vector<std::u16string> paths)
 {
+    if (HandHeld())
+        return;
     input::DeliverDroppedFiles(window, std::move(paths));
 }
 
@@ -244,6 +283,16 @@ void ReportHidden(HWND window)
 void ReportFocus(HWND window, bool focused)
 {
     windows::NativeActivated(window, focused);
+}
+
+uint32_t TakeBusyAnswers()
+{
+    return std::exchange(Current().m_busyAnswers, 0u);
+}
+
+bool IsHeldForWork()
+{
+    return HandHeld();
 }
 
 std::vector<tMessageBoxRecord> TakeMessageBoxes()

@@ -12,7 +12,7 @@
 namespace w32::sdl {
 
 CDialogHold::CDialogHold(tDialogHolds& holds, const std::vector<SDL_Window*>& windows, unsigned long owner,
-                         bool managed, bool follow, const tX11KeyboardLayout& layout,
+                         bool managed, tHoldFollows follow, const tX11KeyboardLayout& layout,
                          std::function<void()> keyboardBack)
     : m_holds(holds), m_outer(holds.following), m_owner(owner), m_layout(layout),
       m_keyboardBack(std::move(keyboardBack))
@@ -27,11 +27,13 @@ CDialogHold::CDialogHold(tDialogHolds& holds, const std::vector<SDL_Window*>& wi
             SDL_UpdateWindowSurface(window);
         }
     }
-    if (!m_display || !follow)
+    if (!m_display || follow == tHoldFollows::kNothing)
         return;
-    if (!m_holds.processAtom)
-        m_holds.processAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-    m_dialog = std::make_unique<CX11DialogWindows>(m_display, owner, managed, m_holds.processAtom);
+    if (follow == tHoldFollows::kDialog) {
+        if (!m_holds.processAtom)
+            m_holds.processAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        m_dialog = std::make_unique<CX11DialogWindows>(m_display, owner, managed, m_holds.processAtom);
+    }
     m_holds.following = this;
 }
 
@@ -105,6 +107,11 @@ void CDialogHold::Serve(int descriptor)
 {
     if (!m_display || descriptor != ConnectionNumber(m_display))
         return;
+    Answer();
+}
+
+void CDialogHold::Answer()
+{
     SDL_PumpEvents();
     Redraw();
 }
@@ -121,6 +128,8 @@ void CDialogHold::Note(const SDL_SysWMEvent& wm)
                     SDL_Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
         return;
     }
+    if (!m_dialog)
+        return;
     m_dialog->Note(event);
     if (m_holding && m_dialog->HasLeft())
         LetGo();

@@ -28,24 +28,29 @@ struct tDialogHolds {
     unsigned long processAtom = 0;
 };
 
-// What the SDL backend does while a dialog of another program holds the program (see
-// CBackend::HoldForDialog). SDL's event filter drops the hand's input while the hold holds
-// (Admits); SDL reads its connection whenever it can be read, so that nothing piles up there and
-// SDL keeps the hand's state. The dialog's windows are followed on SDL's connection from the
-// events SDL hands on: the hold lets go at the event that tells that they all left the screen, so
-// that what the hand did before is dropped and what it does after is kept, in the display's
-// order, and holds again should one come back. Where the dialog shows no window the hold lasts
-// until it is destroyed, and what came until then is read and dropped. The program's windows are
-// drawn from their surfaces where the display exposes them meanwhile.
-class CDialogHold : public IDialogHold {
+// What a hold follows on the display: nothing, for a dialog that keeps the interface thread
+// (SDL's own box, whose watch draws the windows: CX11BoxWatch); the parts of the program's windows
+// the display exposes, for the program's own long work (CBackend::HoldWhileBusy); those and a
+// dialog's windows, for a dialog of another program.
+enum class tHoldFollows { kNothing, kExposures, kDialog };
+
+// What the SDL backend does while a dialog of another program, or the program's own long work,
+// holds the program (see CBackend::HoldForDialog). SDL's event filter drops the hand's input while
+// the hold holds (Admits); SDL reads its connection whenever it can be read, so that nothing piles
+// up there and SDL keeps the hand's state. The dialog's windows are followed on SDL's connection
+// from the events SDL hands on: the hold lets go at the event that tells that they all left the
+// screen, so that what the hand did before is dropped and what it does after is kept, in the
+// display's order, and holds again should one come back. Where the dialog shows no window, and for
+// long work, the hold lasts until it is destroyed, and what came until then is read and dropped.
+// The program's windows are drawn from their surfaces where the display exposes them meanwhile.
+class CDialogHold : public IDialogHold, public IBusyHold {
 public:
     // `windows` are the program's; `owner` (0: none) the X window the dialog stands over;
     // `managed`, a window manager gives windows the keyboard; `layout` names the keys the hand
-    // holds as the hold lets go; `keyboardBack` gives the keyboard back to the window that had it.
-    // A hold that does not `follow` the dialog's windows, as for a dialog that keeps the interface
-    // thread (SDL's own box, CX11BoxWatch), holds until it is destroyed.
+    // holds as the hold lets go; `keyboardBack` (or nothing) gives the keyboard back to the window
+    // that had it. A hold that does not follow a dialog's windows holds until it is destroyed.
     CDialogHold(tDialogHolds& holds, const std::vector<SDL_Window*>& windows, unsigned long owner, bool managed,
-                bool follow, const tX11KeyboardLayout& layout, std::function<void()> keyboardBack);
+                tHoldFollows follow, const tX11KeyboardLayout& layout, std::function<void()> keyboardBack);
     ~CDialogHold() override;
     CDialogHold(const CDialogHold&) = delete;
     CDialogHold& operator=(const CDialogHold&) = delete;
@@ -59,6 +64,9 @@ public:
     std::vector<int> Descriptors() override;
     bool IsWaiting(int descriptor) override;
     void Serve(int descriptor) override;
+    // Reads the display (the ping of a window manager is answered as SDL reads it) and draws
+    // what it exposed.
+    void Answer() override;
 
 private:
     struct tWindow {

@@ -300,7 +300,7 @@ public:
         const bool here = GetCurrentThreadId() == GetInterfaceThreadId();
         tNative* native = here ? Find(owner) : nullptr;
         SDL_Window* parent = native ? native->window : nullptr;
-        std::unique_ptr<IDialogHold> hold = Hold(owner, false);
+        std::unique_ptr<IDialogHold> hold = Hold(owner, tHoldFollows::kNothing);
         std::unique_ptr<CX11BoxWatch> watch = hold && m_desktop ? WatchBox(parent) : nullptr;
         const bool shown = process::RunEndingForksWithUs(
             [&] {
@@ -317,11 +317,20 @@ public:
         return IDOK;
     }
 
-    std::unique_ptr<IDialogHold> HoldForDialog(HWND owner) override { return Hold(owner, true); }
+    std::unique_ptr<IDialogHold> HoldForDialog(HWND owner) override { return Hold(owner, tHoldFollows::kDialog); }
+
+    // The keyboard stays where it was while the program works: nothing is given back after.
+    std::unique_ptr<IBusyHold> HoldWhileBusy() override
+    {
+        if (GetCurrentThreadId() != GetInterfaceThreadId())
+            return nullptr;
+        return std::make_unique<CDialogHold>(m_dialogHolds, SdlWindows(), 0, false, tHoldFollows::kExposures,
+                                             m_keys.Layout(), nullptr);
+    }
 
 private:
     // SDL reads its connection on the interface thread alone.
-    std::unique_ptr<IDialogHold> Hold(HWND owner, bool follow)
+    std::unique_ptr<IDialogHold> Hold(HWND owner, tHoldFollows follow)
     {
         if (GetCurrentThreadId() != GetInterfaceThreadId())
             return nullptr;

@@ -1,10 +1,13 @@
 // A test program, not part of the product: makes a painting file of WIDTH x HEIGHT cells whose
-// layer is filled with varied paint, so that saving it again takes a while, and ends. It uses the
-// program's own controller and resources in a window of the sdl backend, since the painting's
-// view belongs to a window. Usage:
-//   kostrel_painting_maker PAINTING WIDTH HEIGHT
+// layer is filled with varied paint, so that saving it again takes a while, and ends; with
+// "traced" the painting is traced over a grainy photograph of its own size, whose encoding makes
+// the save last a few seconds more. It uses the program's own controller and resources in a
+// window of the sdl backend, since the painting's view belongs to a window. Usage:
+//   kostrel_painting_maker PAINTING WIDTH HEIGHT [traced]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/shell/BackboneMessages.h"
@@ -16,6 +19,8 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "toolkit/core/CApp.h"
+#include "toolkit/imaging/CImNav.h"
+#include "toolkit/imaging/CImage.h"
 #include "toolkit/text/TextLibrary.h"
 #include "toolkit/text/TextWidgets.h"
 #include "toolkit/widgets/CBackdrop.h"
@@ -30,8 +35,8 @@ public:
 
 class CPaintingMakerApp : public CApp {
 public:
-    CPaintingMakerApp(std::string painting, int32_t width, int32_t height)
-        : m_painting(std::move(painting)), m_width(width), m_height(height)
+    CPaintingMakerApp(std::string painting, int32_t width, int32_t height, bool traced)
+        : m_painting(std::move(painting)), m_width(width), m_height(height), m_traced(traced)
     {
     }
     ~CPaintingMakerApp() override
@@ -58,6 +63,8 @@ public:
                     nav.Cells(y)[x] =
                         PaintCell{0xFF000000u | uint32_t(x * 7 + y * 13), uint8_t(x), uint8_t(y), 9, 1};
         }
+        if (m_traced)
+            TK_TRY(m_controller.GetCanvas()->SetTracingImage(MakePhotograph()));
         CProjectInfo project(0, 0, u"Painting", tCString(), nullptr);
         project.file = tCFRef(tCString::FromAnsi(m_painting));
         TK_TRY(m_controller.OnMessage(kMsgSaveProject, 0, ToMsgArg(&project), 0, kMsgApply));
@@ -66,9 +73,24 @@ public:
     }
 
 private:
+    // Smooth shading under a film's grain, which no compression packs well.
+    CImage* MakePhotograph() const
+    {
+        auto* image = new CImage(m_width, m_height);
+        CImNav nav(image);
+        for (int32_t y = 0; y < m_height; ++y)
+            for (int32_t x = 0; x < m_width; ++x) {
+                const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
+                const uint32_t red = std::min(uint32_t(x * 255 / m_width) + grain, 255u);
+                nav.Pixels(y)[x] = 0xFF000000u | red << 16 | (uint32_t(y * 255 / m_height) ^ grain) << 8 | 0x60;
+            }
+        return image;
+    }
+
     std::string m_painting;
     int32_t m_width;
     int32_t m_height;
+    bool m_traced;
     CSilentBackdrop m_backdrop;
     CHMRBackbone m_controller;
 };
@@ -77,8 +99,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: kostrel_painting_maker PAINTING WIDTH HEIGHT\n");
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "traced") == 0)) {
+        std::fprintf(stderr, "usage: kostrel_painting_maker PAINTING WIDTH HEIGHT [traced]\n");
         return 2;
     }
     if (!w32::StartPlatform(w32::tBackendKind::kSdl)) {
@@ -90,7 +112,7 @@ int main(int argc, char** argv)
     CBackdrop::RegisterRootWidgetFactory();
     int32_t result;
     {
-        CPaintingMakerApp app(argv[1], std::atoi(argv[2]), std::atoi(argv[3]));
+        CPaintingMakerApp app(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argc == 5);
         result = app.Run(nullptr, "", w32::SW_SHOWDEFAULT);
     }
     w32::StopPlatform();

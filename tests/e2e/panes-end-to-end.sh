@@ -5,8 +5,10 @@
 # the checking text, then the manifest's title and notes; with nginx stopped it shows the failure
 # text where the checking text stood, and its Web button opens the download page; Ctrl+S on a
 # large painting opened from its file shows the progress pane with a percentage while it saves,
-# and the pane is gone afterwards.
-# Usage: PROGRAM PAINTING_MAKER RESOURCES TRFC STRINGS_SOURCE SHOT_FOLDER.
+# and the pane is gone afterwards. While the save lasts the window answers the window manager's
+# ping, played by a stand-in, draws again what another window uncovers, and drops what the hand
+# does: a drag across the painting paints nothing.
+# Usage: PROGRAM PAINTING_MAKER RESOURCES TRFC STRINGS_SOURCE WM_PING SHOT_FOLDER.
 set -euo pipefail
 
 source "$(dirname "$0")/xvfb-session.sh"
@@ -15,7 +17,8 @@ maker=$3
 resources=$4
 trfc=$5
 strings=$6
-shots=${7:-$(mktemp -d)}
+pinger=$7
+shots=${8:-$(mktemp -d)}
 mkdir -p "$shots"
 nginx=
 trap '[ -n "$nginx" ] && kill "$nginx" 2>/dev/null; cleanup' EXIT
@@ -60,10 +63,13 @@ wait_until 'curl -sf "http://127.0.0.1:$port/updates/manifest.txt" >/dev/null 2>
     python3 -c "import socket; socket.create_connection((\"127.0.0.1\", $port), 0.2).close()" 2>/dev/null' ||
     fail "nginx did not answer"
 
-# The painting is large enough that its save lasts well past the progress pane's 200 ms show
-# delay, however fast the machine: the frames taken beside a loaded machine's other work see it.
-step "making a painting of 4800 x 3600, starting the program on it"
-"$work/app/kostrel_painting_maker" "$work/painting.ptg" 4800 3600 >"$work/stdout" 2>"$work/stderr" || fail "the painting was not made"
+# The painting is large enough, and traced over a grainy photograph whose encoding takes a while,
+# that its save lasts seconds, however fast the machine: the frames taken beside a loaded
+# machine's other work see the progress pane, and the hand and another window have the time to
+# act meanwhile.
+step "making a traced painting of 8000 x 6000, starting the program on it"
+"$work/app/kostrel_painting_maker" "$work/painting.ptg" 8000 6000 traced >"$work/stdout" 2>"$work/stderr" ||
+    fail "the painting was not made"
 [ -s "$work/painting.ptg" ] || fail "the painting maker wrote no file"
 # The stand-in desktop opener notes the addresses the program opens.
 mkdir -p "$work/bin"
@@ -214,15 +220,49 @@ no_pane() {
     last=$(find "$work/frames" -name '*.ppm' | sort | tail -2 | head -1)
     [ -n "$last" ] && share=$(frame_share "$last" 220x94+0+0 '#404064' 12) && [ -n "$share" ] && ! above "$share" 0.2
 }
-# The frames start before the key.
+# Whether the last frame taken shows the pane.
+pane_up() {
+    local last share
+    last=$(find "$work/frames" -name '*.ppm' | sort | tail -2 | head -1)
+    [ -n "$last" ] && share=$(frame_share "$last" 220x94+0+0 '#404064' 12) && [ -n "$share" ] && above "$share" 0.2
+}
+# The frames start before the key, and the stand-in window manager pings the window every tenth of
+# a second from then on until the save is over.
 sleep 0.2
-press_until "--window $window ctrl+s" '[ "$(written)" != "$before" ]' || true
+"$pinger" "$window" "$work/saved" 100 >"$work/ping" &
+pinging=$!
+saving_from=${EPOCHREALTIME/./}
+press_until "--window $window ctrl+s" 'pane_up || [ "$(written)" != "$before" ]' || true
+step "a drag across the painting, and a window shown over it and taken away, while the painting saves"
+xdotool mousemove 300 500 mousedown 1 mousemove 420 500 mousemove 560 505 mousemove 700 510 mouseup 1 mousemove 1000 20
+[ "$(written)" = "$before" ] || fail "the save ended before the drag: the painting saved too fast for this test"
+xlogo -geometry 200x150+100+100 >/dev/null 2>&1 &
+logo=$!
+wait_until 'xdotool search --onlyvisible --name "^xlogo\$" >/dev/null 2>&1' || fail "the covering window did not show"
+kill "$logo"
+wait "$logo" 2>/dev/null || true
+# The uncovered part shows again what it showed before the save, while the save goes on.
+wait_until '[ "$(probe difference "$shots/idle.png" "window:$window" 200x150+100+100)" = 0 ]' ||
+    fail "the part another window uncovered was not drawn again during the save"
+[ "$(written)" = "$before" ] || fail "the save ended before the uncovered part was looked at"
+probe save "window:$window" "$shots/uncovered.png"
+wait_until '[ "$(written)" != "$before" ]' || fail "the painting was not saved"
+saving_took=$(((${EPOCHREALTIME/./} - saving_from) / 1000))
+touch "$work/saved"
 # The frames go on for a second after the file was written, and until they show the pane gone.
 sleep 1
 wait_until no_pane || true
 touch "$work/frames/stop"
 wait "$frames" || true
-[ "$(written)" != "$before" ] || fail "the painting was not saved"
+wait "$pinging" || fail "the stand-in window manager failed"
+read -r _ sent _ answered _ longest <"$work/ping" || fail "the stand-in window manager printed nothing"
+# A window that answers only once the save is over keeps its first ping waiting the whole save;
+# one that answers while it works, a fraction of it, however fast the machine.
+[ $((2 * longest)) -lt "$saving_took" ] ||
+    fail "a ping waited $longest ms for its answer while the save took $saving_took ms"
+shot_settled saved-drag || fail "the window kept changing after the save"
+drag_left=$(changed idle saved-drag 440x60+280+470)
+[ "$drag_left" = 0 ] || fail "the drag made during the save painted (difference $drag_left)"
 seen=
 filled=
 gone=
@@ -252,4 +292,5 @@ filled=${filled:+$(basename "$filled" .ppm)}
 
 close_program
 echo "update pane: card $card, newer glow $newer, report change $diff_text, failure change $diff_failed" \
-     "(failure glow $failed_glow); progress pane from shot $seen, bar in shot ${filled:-none}"
+     "(failure glow $failed_glow); progress pane from shot $seen, bar in shot ${filled:-none};" \
+     "$sent pings answered during the save of $saving_took ms, the longest after $longest ms"

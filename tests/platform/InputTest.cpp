@@ -5,6 +5,7 @@
 
 #include "HeadlessFixture.h"
 #include "TestWindows.h"
+#include "platform/BusyHold.h"
 #include "platform/Input.h"
 #include "platform/InputState.h"
 #include "platform/Messages.h"
@@ -162,6 +163,32 @@ TEST_F(InputTest, APressWhoseWindowGoesEndsThereOnce)
         EXPECT_EQ(Next(WM_LBUTTONDOWN, WM_LBUTTONDOWN).hwnd, m_window) << i;
         EXPECT_EQ(Next(WM_LBUTTONUP, WM_LBUTTONUP).hwnd, m_window) << i;
     }
+}
+
+// What the hand gives while the program's own work holds it never reaches the window, whose
+// answers are counted; once the hold ends, input comes again.
+TEST_F(InputTest, WhileTheProgramWorksTheHandsInputGoesNowhere)
+{
+    SetFocus(m_window);
+    std::unique_ptr<IBusyHold> hold = HoldWhileBusy();
+    ASSERT_TRUE(hold);
+    hold->Answer();
+    hold->Answer();
+    EXPECT_EQ(headless::TakeBusyAnswers(), 2u);
+    headless::MoveMouse(150, 80);
+    headless::PressButton(VK_LBUTTON);
+    headless::ReleaseButton(VK_LBUTTON);
+    headless::PressKey('A');
+    headless::ReleaseKey('A');
+    headless::TurnWheel(120);
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_CHAR, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE));
+    EXPECT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    hold.reset();
+    EXPECT_FALSE(headless::IsHeldForWork());
+    headless::PressKey('B');
+    EXPECT_EQ(Next(WM_KEYDOWN, WM_KEYDOWN).wParam, WPARAM('B'));
 }
 
 TEST_F(InputTest, TheWheelDeltaIsSignedAndItsPointIsOnTheScreen)

@@ -30,6 +30,7 @@
 #include "ThreadlessChild.h"
 #include "XDisplayFixture.h"
 #include "XTestInput.h"
+#include "platform/BusyHold.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 #include "platform/Input.h"
@@ -894,6 +895,70 @@ TEST_F(XDisplayInputTest, SdlsOwnBoxHasTheKeyboardWithoutAWindowManager)
     hand->Button(1, true);
     hand->Button(1, false);
     EXPECT_EQ(Hear(window, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}, 2),
+              (tHeard{{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}));
+}
+
+// While the program's own work holds it, each answer reads the display: a window manager's ping
+// is answered, the part of the window that another window uncovered is drawn again as it was,
+// and the click and the key of the hand meanwhile never reach the window; a click after the hold
+// does.
+TEST_F(XDisplayInputTest, WhileTheProgramWorksItAnswersThePingAndDrawsWhatWasUncovered)
+{
+    const uint32_t colour = 0x3366CC;
+    PaintWhole(window, colour);
+    Display* manager = XOpenDisplay(nullptr);
+    ASSERT_NE(manager, nullptr);
+    const Window root = DefaultRootWindow(manager);
+    XSelectInput(manager, root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(manager, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(manager, "_NET_WM_PING", False);
+    int left = 0, top = 0;
+    Window child = None;
+    XTranslateCoordinates(manager, shown.info.x11.window, root, 0, 0, &left, &top, &child);
+    std::unique_ptr<IBusyHold> hold = HoldWhileBusy();
+    ASSERT_TRUE(hold);
+    hand->MovePointer(left + 20, top + 20);
+    hand->Button(1, true);
+    hand->Button(1, false);
+    hand->Key("AB01", true);
+    hand->Key("AB01", false);
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = shown.info.x11.window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = 4242;
+    event.xclient.data.l[2] = long(shown.info.x11.window);
+    XSendEvent(manager, shown.info.x11.window, False, NoEventMask, &event);
+    const Window cover = XCreateSimpleWindow(manager, root, left, top, 30, 30, 0, 0,
+                                             WhitePixel(manager, DefaultScreen(manager)));
+    XMapWindow(manager, cover);
+    XSync(manager, False);
+    XUnmapWindow(manager, cover);
+    XSync(manager, False);
+    bool answered = false, redrawn = false;
+    for (const DWORD start = timeGetTime(); !(answered && redrawn) && timeGetTime() - start < 5000; Sleep(10)) {
+        hold->Answer();
+        while (XPending(manager) > 0) {
+            XNextEvent(manager, &event);
+            answered = answered || (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                                    Atom(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == 4242);
+        }
+        XImage* image = XGetImage(manager, shown.info.x11.window, 0, 0, 40, 40, AllPlanes, ZPixmap);
+        redrawn = image && XGetPixel(image, 5, 5) == colour && XGetPixel(image, 25, 25) == colour;
+        if (image)
+            XDestroyImage(image);
+    }
+    hold.reset();
+    XDestroyWindow(manager, cover);
+    XCloseDisplay(manager);
+    EXPECT_TRUE(answered) << "the window manager's ping was not answered";
+    EXPECT_TRUE(redrawn) << "the window was not drawn where the other window uncovered it";
+    hand->Button(1, true);
+    hand->Button(1, false);
+    EXPECT_EQ(Hear(window, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}, 2),
               (tHeard{{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}));
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/core/IRootWidget.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/core/TextLibraryHooks.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/core/tCResourceObject.h"
 
 namespace {
@@ -190,6 +191,17 @@ tResult CAppBase::OpenFiles(tCStringArray)
 }
 
 tResult CAppBase::Notify(uint32_t message, tMsgArg a, tMsgArg b)
+{
+    if (message == kMsgProgressCreated)
+        m_busy.Begin(FromMsgArg<tCProgress>(a));
+    const tResult answer = PassNotification(message, a, b);
+    // The hold ends once the listeners have heard of the end: the panes are gone by then.
+    if (message == kMsgProgressDestroyed)
+        m_busy.End(FromMsgArg<tCProgress>(a));
+    return answer;
+}
+
+tResult CAppBase::PassNotification(uint32_t message, tMsgArg a, tMsgArg b)
 {
     TK_TRY(OnNotify(message, a, b));
     TK_TRY(BroadcastToListeners(message, a, b));

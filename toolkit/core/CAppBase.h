@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "toolkit/core/CBusyAnswer.h"
 #include "toolkit/core/CMessageHub.h"
 #include "toolkit/core/CResourceDirectory.h"
 #include "toolkit/core/CResourcePool.h"
@@ -102,8 +103,13 @@ public:
     // Files dropped on a window.
     virtual tResult OpenFiles(tCStringArray files);
     // The application, then the hub's listeners, then the main window's root widget, until one
-    // answers non-zero.
+    // answers non-zero. The progress objects' creations and ends are noted on the way
+    // (AnswerWhileBusy).
     virtual tResult Notify(uint32_t message, tMsgArg a, tMsgArg b);
+    // Long work under a progress goes on (CBusyAnswer): once it has held the interface thread for
+    // half a second, the display is answered now and then and the hand's input dropped.
+    void AnswerWhileBusy() { m_busy.Answer(*this); }
+    bool IsHeldForWork() const { return m_busy.IsHolding(); }
     virtual tResult AddListener(tCCmdTarget* listener);
     virtual void RemoveListener(tCCmdTarget* listener);
     virtual tResult BroadcastToListeners(uint32_t message, tMsgArg a, tMsgArg b);
@@ -199,6 +205,7 @@ protected:
     bool m_systemCursorShown = true;
 
 private:
+    tResult PassNotification(uint32_t message, tMsgArg a, tMsgArg b);
     // The common part of the two ways of making the main window; `create` makes the system window.
     template <typename Create>
     tResult MakeMainWindow(IRootWidget* root, const char* title, int32_t coverFlag, Create create);
@@ -229,6 +236,7 @@ private:
     CResourceDirectory m_secondResourceDirectory;
     CResourcePool m_pools[kResourcePoolCount];
     CMessageHub m_hub;
+    CBusyAnswer m_busy;
     std::unique_ptr<ISoundMixer> m_soundMixer;
     uint32_t m_tickCount = 0;
     std::unique_ptr<ITabletInput> m_tabletInput;

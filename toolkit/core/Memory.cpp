@@ -7,6 +7,11 @@ void* ToolkitAlloc(size_t bytes)
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
+void* ToolkitAllocZeroed(size_t bytes)
+{
+    return std::calloc(1, bytes == 0 ? 1 : bytes);
+}
+
 void* ToolkitRealloc(void* block, size_t bytes)
 {
     return std::realloc(block, bytes == 0 ? 1 : bytes);

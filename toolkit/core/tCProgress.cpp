@@ -22,10 +22,17 @@ tResult tCProgress::Send(uint32_t message, tMsgArg value)
     return app ? app->Notify(message, ToMsgArg(this), value) : kResOk;
 }
 
+void tCProgress::KeepAnswering()
+{
+    if (CAppBase* app = GetApplication())
+        app->AnswerWhileBusy();
+}
+
 tResult tCProgress::SetFraction(float fraction)
 {
     if (IsCancelled())
         return kResCancelled;
+    KeepAnswering();
     const uint32_t elapsed = m_timer.GetElapsedMilliseconds();
     if (m_notShown && elapsed >= m_showDelay) {
         m_notShown = false;

@@ -27,9 +27,16 @@ public:
     tCProgress(const tCProgress&) = delete;
     tCProgress& operator=(const tCProgress&) = delete;
 
+    // Also lets the application answer the display while the work goes on (KeepAnswering).
     tResult SetFraction(float fraction);
     // Counts `count` more done out of the total; with a total of 0 or less the work is done.
     tResult AddDone(int32_t count);
+
+    // Long work on the interface thread that has no fraction to report calls this as it goes,
+    // several times a second at least: once the work under a live progress has gone on for half
+    // a second, the application answers the display now and then (CAppBase::AnswerWhileBusy).
+    // Nothing happens on other threads, or without a live progress.
+    static void KeepAnswering();
 
     float GetFraction() const { return m_fraction; }
     bool IsCancelled() const { return m_fraction == -1.0f; }

@@ -152,7 +152,7 @@ tResult CImageBase::AllocatePixels(int32_t rowBytes)
 {
     m_rowBytes = rowBytes;
     m_rowPixels = rowBytes / m_bytesPerPixel;
-    m_pixels = static_cast<uint8_t*>(ToolkitAlloc(GetPixelBytes()));
+    m_pixels = static_cast<uint8_t*>(ToolkitAllocZeroed(GetPixelBytes()));
     return m_pixels ? kResOk : kResNoMemory;
 }
 
@@ -184,7 +184,6 @@ tResult CImageBase::Allocate(int32_t width, int32_t height, uint32_t dib)
         return kResNoMemory;
     }
     m_valid = 1;
-    Clear();
     return kResOk;
 }
 

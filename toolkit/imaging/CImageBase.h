@@ -81,7 +81,7 @@ protected:
 
     // Releases the old pixels and allocates cleared ones: heap rows, or rows padded to 4 bytes.
     tResult Allocate(int32_t width, int32_t height, uint32_t dib);
-    // Allocates height rows of `rowBytes` for the current size, through the toolkit hooks.
+    // Allocates height rows of `rowBytes` for the current size, all zero, through the toolkit hooks.
     tResult AllocatePixels(int32_t rowBytes);
     // Checks a requested size; on success gives the unpadded and padded row sizes in bytes.
     tResult CheckSize(int32_t width, int32_t height, int32_t* rowBytes, int32_t* paddedRowBytes) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/PixelMath.h"
 #include "toolkit/imaging/ScaleKernels.h"
 
@@ -71,6 +72,8 @@ void BoxScaleRows(const CImNavBase* dest, const CImNavBase* source, const tScale
             divider.SetCount(uint64_t(x1 - x0) * uint64_t(y1 - y0));
             StoreMean(out + x, sum, divider);
         }
+        // A row of a large image reduced to a small one (a painting's preview) sums many rows.
+        tCProgress::KeepAnswering();
     }
 }
 

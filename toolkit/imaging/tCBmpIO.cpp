@@ -6,6 +6,7 @@
 #include "toolkit/core/ErrorBox.h"
 #include "toolkit/core/Memory.h"
 #include "toolkit/core/ScopedGuards.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/core/tCStream.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CStreamInput.h"
@@ -285,6 +286,7 @@ tResult tCBmpIO::ReadRows(CStreamInput& in, const tHeader& h, CImageBase* image)
             for (int32_t x = 0; x < h.width; ++x)
                 out[x] = uint8_t((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
         }
+        tCProgress::KeepAnswering();
     }
     return kResOk;
 }

@@ -3,6 +3,7 @@
 
 #include "toolkit/core/Memory.h"
 #include "toolkit/core/ScopedGuards.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/core/tCStream.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
@@ -67,6 +68,7 @@ tResult WriteFile(tCStream* stream, CImageBase* image, uint32_t bits, const uint
     for (int32_t y = height - 1; y >= 0; --y) {
         fillRow(view.Row(y), row);
         TK_TRY(stream->WriteBytes(row, rowBytes));
+        tCProgress::KeepAnswering();
     }
     return kResOk;
 }

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/core/tCStream.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
@@ -294,6 +295,7 @@ void ReadScanlines(void* context)
         const int32_t y = int32_t(info.output_scanline);
         jpeg_read_scanlines(&info, line, 1);
         ConvertRow(info, line[0], read->view->Row(y), argb);
+        tCProgress::KeepAnswering();
     }
     jpeg_finish_decompress(&info);
 }
@@ -327,6 +329,7 @@ void WriteScanlines(void* context)
                 line[0][x] = row[x];
         }
         jpeg_write_scanlines(&info, line, 1);
+        tCProgress::KeepAnswering();
     }
     jpeg_finish_compress(&info);
 }

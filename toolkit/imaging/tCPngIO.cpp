@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/core/tCStream.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
@@ -113,6 +114,12 @@ struct tPngStructs {
     png_structp png = nullptr;
     png_infop info = nullptr;
 };
+
+// Called by the library after each row: a large image keeps the interface thread a while.
+void AnswerAfterRow(png_structp, png_uint_32, int)
+{
+    tCProgress::KeepAnswering();
+}
 
 // The top-down row addresses of a locked view, as the library takes them.
 tResult CollectRows(const CImNavBase& view, CMemBlockT<png_bytep>* rows)
@@ -306,6 +313,7 @@ tResult tCPngIO::Decode(tCStream* stream, CImageBase* image)
     CImNavBase view(image);
     CMemBlockT<png_bytep> rows;
     TK_TRY(CollectRows(view, &rows));
+    png_set_read_status_fn(read.png, AnswerAfterRow);
     const bool complete = RunPngGuarded(read.png, ReadRows, rows.GetData());
     if (input.cut) {
         const png_uint_32 from = png_get_interlace_type(read.png, read.info) == PNG_INTERLACE_NONE ? input.cutRow : 0;
@@ -329,6 +337,7 @@ tResult tCPngIO::Encode(tCStream* stream, CImageBase* image)
         CMemBlockT<png_bytep> rows;
         TK_TRY(CollectRows(view, &rows));
         png_set_write_fn(write.png, stream, WriteOutput, FlushNothing);
+        png_set_write_status_fn(write.png, AnswerAfterRow);
         tWriteLayout layout{write.info,  png_uint_32(view.GetWidth()), png_uint_32(view.GetHeight()),
                             pixelBytes == 4, title.c_str(), rows.GetData()};
         return RunPngGuarded(write.png, WriteAll, &layout) ? kResOk : kResFileIO;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "toolkit/core/CMemBlockT.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
 #include "toolkit/imaging/CImage8.h"
@@ -280,6 +281,7 @@ tResult tCPsdIO::ReadMerged(CStreamInput& in, const tHeader& header, const tMerg
                 if (!in.Read(row.GetData(), rowBytes))
                     return kResFileIO;
                 PlaceChannel(row.GetData(), sampleBytes, header.width, c, grey, argb, view.Row(y));
+                tCProgress::KeepAnswering();
             }
         return kResOk;
     }
@@ -297,6 +299,7 @@ tResult tCPsdIO::ReadMerged(CStreamInput& in, const tHeader& header, const tMerg
             if (!PackBitsDecode(packed.GetData(), count, row.GetData(), rowBytes))
                 return kResFileIO;
             PlaceChannel(row.GetData(), sampleBytes, header.width, c, grey, argb, view.Row(y));
+            tCProgress::KeepAnswering();
         }
     return kResOk;
 }

@@ -3,6 +3,7 @@
 
 #include "toolkit/core/CMemBlockT.h"
 #include "toolkit/core/tCMemFile.h"
+#include "toolkit/core/tCProgress.h"
 #include "toolkit/imaging/CImNav.h"
 #include "toolkit/imaging/CImage.h"
 #include "toolkit/imaging/ImageCodecs.h"
@@ -91,6 +92,7 @@ public:
                 for (int32_t x = 0; x < m_width; ++x)
                     buffer[x] = source[x * m_stride];
             TK_TRY(m_out.WriteBytes(buffer, size));
+            tCProgress::KeepAnswering();
         }
         return kResOk;
     }

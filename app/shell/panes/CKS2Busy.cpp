@@ -146,7 +146,8 @@ void CKS2Busy::TurnSpinner()
     if (angle == m_spinner->GetAngle())
         return;
     m_spinner->SetAngle(angle);
-    (void)m_spinner->Invalidate(1);
+    (void)m_spinner->Invalidate(0);
+    (void)PresentProgressPane(m_root);
 }
 
 tResult CKS2Busy::OnShow(uint32_t, uint32_t, tMsgArg param1, tMsgArg)

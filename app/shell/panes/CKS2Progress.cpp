@@ -237,5 +237,5 @@ tResult CKS2Progress::SetProgress(float fraction, uint32_t present)
         TK_TRY(m_bar->RefreshEffects(0));
         TK_TRY(m_bar->InvalidateWithEffects(0));
     }
-    return present ? m_root->PresentDirtyRects() : kResOk;
+    return present ? PresentProgressPane(m_root) : kResOk;
 }

@@ -17,6 +17,18 @@ CBackdrop* GetMainBackdrop()
     return dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
 }
 
+tResult PresentProgressPane(CWidget* root)
+{
+    CBackdrop* backdrop = GetMainBackdrop();
+    if (!backdrop)
+        return root->PresentDirtyRects();
+    const uint32_t held = backdrop->GetPresentFrozen();
+    backdrop->SetPresentFrozen(0);
+    const tResult presented = backdrop->PresentDirtyRects();
+    backdrop->SetPresentFrozen(held);
+    return presented;
+}
+
 CWidget* FollowPressOn(CWidget* widget, int32_t secondary, tCPoint* release)
 {
     CBackdrop* backdrop = GetMainBackdrop();

@@ -77,6 +77,11 @@ protected:
 CWidget* GetMainBackdropWidget();
 // The main window's backdrop, or null.
 CBackdrop* GetMainBackdrop();
+// Presents what changed of the main backdrop now, also while its presents are held: a pane that
+// shows the progress of long work, which may hold them (a new painting does), keeps moving; its
+// still picture of the window covers what the work changes behind it. Without a main backdrop
+// the pane's root presents as usual.
+tResult PresentProgressPane(CWidget* root);
 // Follows a press on `widget` until the button (the secondary one for `secondary`) comes up,
 // `widget` the main backdrop's top modal meanwhile (CButtonPress): answers the widget the
 // backdrop's rollover finds where the button came up, not where the pointer went after (null

@@ -5,6 +5,7 @@
 #include "BackboneTestSupport.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "paint/tools/CToolBase.h"
+#include "toolkit/imaging/CImNav.h"
 
 namespace {
 
@@ -231,6 +232,16 @@ TEST_F(BackboneSetUpTest, SavingAndOpeningTheProjectClearTheModifiedWordAndRetit
     const uint32_t colour = CellAt(Canvas().GetLayer(0)->GetCellMap(), 5, 5).colour;
     EXPECT_EQ(colour, 0xFF336699u);
     EXPECT_EQ(controller->GetCurrentToolBase()->GetToolId(), 4905u);
+    // The blank painting the open makes first is not drawn; the file's layers are, once in.
+    EXPECT_FALSE(controller->GetRenderer()->IsSuspended());
+    CStandardRenderer renderer;
+    ASSERT_EQ(renderer.ResetLights(), kResOk);
+    CImage drawn(40, 30);
+    ASSERT_EQ(renderer.RenderLayers(&drawn, &Canvas(), 1, -1), kResOk);
+    CImNav expected(&drawn), shown(Canvas().GetComposite());
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(shown.Pixels(y)[x], expected.Pixels(y)[x]) << x << ", " << y;
 
     // A file that is not there: the code, the word and the title as they were.
     controller->GetProject().modified = 1;

@@ -137,6 +137,40 @@ TEST(CellPlanes, EveryPlaneComesBackInBothEncodingsAndLeavesTheOtherFields)
     }
 }
 
+// Read into a plane said to hold zeros, runs of zero write nothing, while runs of other values
+// and literals (zeros among them) are written; into a new map the plane comes back whole. Without
+// the word every run is written.
+TEST(CellPlanes, AReadIntoZerosLeavesTheCellsOfZeroRunsUnwritten)
+{
+    CPaintCellMap map;
+    ASSERT_EQ(map.SetSize(20, 4), kResOk);
+    for (int32_t x = 0; x < 20; ++x) {
+        CellAt(map, x, 1).thickness = uint16_t(x < 10 ? 0 : 300);
+        CellAt(map, x, 2).thickness = uint16_t(x % 2 ? 7 : 0);
+    }
+    const std::string bytes = WriteRecord(map, kPlaneThickness, 0);
+    ASSERT_EQ(bytes.substr(12, 4), std::string("\x01\0\0\0", 4)) << "written as runs";
+    for (const bool zeroed : {true, false}) {
+        CPaintCellMap read;
+        ASSERT_EQ(read.SetSize(20, 4), kResOk);
+        FillDistinct(read);
+        tCMemFile stream;
+        ASSERT_EQ(ReadPlaneRecord(read, &Holding(stream, bytes), kPlaneThickness, 0, int64_t(bytes.size()), zeroed),
+                  kResOk);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const bool zeroRun = y == 0 || y == 3 || (y == 1 && x < 10);
+                const uint32_t expected = zeroed && zeroRun ? uint32_t(1000 + x) : CellAt(map, x, y).thickness;
+                ASSERT_EQ(CellAt(read, x, y).thickness, expected) << x << ", " << y << (zeroed ? " zeroed" : "");
+            }
+        CPaintCellMap fresh;
+        ASSERT_EQ(fresh.SetSize(20, 4), kResOk);
+        ASSERT_EQ(ReadPlaneRecord(fresh, &Holding(stream, bytes), kPlaneThickness, 0, int64_t(bytes.size()), zeroed),
+                  kResOk);
+        EXPECT_EQ(StoredCellBytes(fresh), StoredCellBytes(map));
+    }
+}
+
 // The byte size of a run-length record by the format's rules, counted here from the rows.
 int64_t RunLengthRecordSize(CPaintCellMap& map, uint32_t plane)
 {

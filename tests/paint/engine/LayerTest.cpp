@@ -5,6 +5,7 @@
 #include "CellTestSupport.h"
 #include "paint/engine/CCanvasInfo.h"
 #include "paint/engine/CLayer.h"
+#include "paint/engine/CPaintCellNav.h"
 #include "paint/engine/ILayerImageView.h"
 #include "paint/engine/IPaperGrainBuilder.h"
 #include "toolkit/core/CAppBase.h"
@@ -333,6 +334,34 @@ TEST_F(LayerTest, AveragingManyCellsPerPixelSumsWithoutOverflow)
     ASSERT_EQ(layer.RedrawImage(), kResOk);
     // Alpha 255 x 89999 / 90000 = 254, white over the paper (0xFFFFFFFA: blue 250 + 1 x 254 / 256).
     EXPECT_EQ(PixelAt(layer.GetImage(), 0, 0), Over(0xFEFFFFFFu, 0xFFFFFFFAu));
+}
+
+// A map large enough that its rows are averaged in stripes on several threads: each pixel still
+// takes the mean of its own box of 16 x 16 cells, every box of one colour here, with 16 cells of
+// that colour without coverage in a corner, which count for nothing but the mean coverage.
+TEST_F(LayerTest, AveragingALargeMapInStripesGivesEachPixelItsBox)
+{
+    CLayer layer;
+    ASSERT_EQ(layer.SetSize(1280, 960), kResOk);
+    layer.SetPaperVisible(0);
+    const auto boxColour = [](int32_t i, int32_t j) {
+        return uint32_t(i * 3) << 16 | uint32_t(j * 4) << 8 | uint32_t((i + j) & 255);
+    };
+    CPaintCellNav nav(layer.GetCellMap());
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+        for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+            const bool bare = x % 16 < 4 && y % 16 < 4;
+            nav.Cells(y)[x] = MakeCell((bare ? 0u : 0xFF000000u) | boxColour(x / 16, y / 16));
+        }
+    ASSERT_EQ(layer.SetImageSize(80, 60), kResOk);
+    ASSERT_EQ(layer.RedrawImage(), kResOk);
+    for (int32_t j = 0; j < 60; ++j)
+        for (int32_t i = 0; i < 80; ++i) {
+            // Coverage 255 x 240 / 256 over the checkerboard's squares of 4 anchored at the centre.
+            const uint32_t mean = 239u << 24 | boxColour(i, j);
+            const bool dark = (((40 + i) & 7) < 4) == (((30 + j) & 7) < 4);
+            EXPECT_EQ(PixelAt(layer.GetImage(), i, j), Over(mean, dark ? 0xFFE0E0E0u : 0xFFF0F0F0u)) << i << ", " << j;
+        }
 }
 
 class FakeView : public ILayerImageView {

@@ -273,8 +273,10 @@ TEST_F(ProjectHostileTest, AnOpenNeedsRoomOnlyForWhatItStillHasToMake)
     target.viewImageAfterNewPainting = {64, 48};
     w32::headless::SetAvailableMemory(2 * 64 * 48 * 4 - 1);
     EXPECT_EQ(OpenBytes(target, file), kResNoMemory);
-    // The new painting left is not the file's: a save asks where.
+    // The new painting left is not the file's: a save asks where. It is drawn as the file's
+    // layers would have been.
     EXPECT_TRUE(target.project.file.GetText().IsEmpty());
+    EXPECT_EQ(target.messages.back().code, kMsgLayersChanged);
     w32::headless::SetAvailableMemory(0);
 }
 

@@ -232,16 +232,46 @@ TEST_F(RenderKernelTest, TheRowStepsForLayersMatchThePlainOnes)
     }
 }
 
+// A render shared among threads, in stripes that each work out the heights above them again,
+// gives the pixels of one thread and of the plain formulas, for the whole painting and for each
+// layer alone.
+TEST_F(RenderKernelTest, ARenderInStripesOnSeveralThreadsGivesThePixelsOfOne)
+{
+    std::mt19937 random(77);
+    CStandardRenderer reference, one, shared;
+    SetUpRenderer(reference, RenderKernel::kReference);
+    SetUpRenderer(one, RenderKernel::kRows);
+    SetUpRenderer(shared, RenderKernel::kRows);
+    shared.SetParallelCells(1);
+    for (int32_t round = 0; round < 8; ++round) {
+        CCanvas canvas;
+        const int32_t layers = 1 + int32_t(random() % 3);
+        MakeRandomPainting(canvas, random, layers, 1 + int32_t(random() % 50), 33 + int32_t(random() % 110));
+        CImage plain(canvas.GetWidth(), canvas.GetHeight());
+        CImage single(canvas.GetWidth(), canvas.GetHeight());
+        CImage striped(canvas.GetWidth(), canvas.GetHeight());
+        for (int32_t index : {-1, -2, int32_t(random() % uint32_t(layers))}) {
+            ASSERT_EQ(reference.RenderLayers(&plain, &canvas, 1, index), kResOk);
+            ASSERT_EQ(one.RenderLayers(&single, &canvas, 1, index), kResOk);
+            ASSERT_EQ(shared.RenderLayers(&striped, &canvas, 1, index), kResOk);
+            ExpectSamePixels(single, striped, "render in stripes");
+            ExpectSamePixels(plain, striped, "render in stripes against the plain formulas");
+        }
+    }
+}
+
 // Random edits, each marked dirty with a one-cell margin, rendered through the dirty spans
-// only, give the pixels of a whole render.
-void CheckDirtyRenders(RenderKernel kernel, int32_t layers, uint32_t seed)
+// only, give the pixels of a whole render; also where the dirty rows go in stripes.
+void CheckDirtyRenders(RenderKernel kernel, int32_t layers, uint32_t seed, bool striped = false)
 {
     std::mt19937 random(seed);
     CStandardRenderer renderer;
     SetUpRenderer(renderer, kernel);
+    if (striped)
+        renderer.SetParallelCells(1);
     for (int32_t round = 0; round < 12; ++round) {
         CCanvas canvas;
-        const int32_t width = 1 + int32_t(random() % 60), height = 1 + int32_t(random() % 45);
+        const int32_t width = 1 + int32_t(random() % 60), height = 1 + int32_t(random() % (striped ? 120 : 45));
         MakeRandomPainting(canvas, random, layers, width, height);
         ASSERT_EQ(renderer.RenderLayers(canvas.GetComposite(), &canvas, 1, -1), kResOk);
         for (int32_t pass = 0; pass < 6; ++pass) {
@@ -286,6 +316,12 @@ TEST_F(RenderKernelTest, DirtyRendersMatchWholeRendersWithFourLayers)
 {
     CheckDirtyRenders(RenderKernel::kReference, 4, 41);
     CheckDirtyRenders(RenderKernel::kRows, 4, 42);
+}
+
+TEST_F(RenderKernelTest, DirtyRendersInStripesMatchWholeRenders)
+{
+    CheckDirtyRenders(RenderKernel::kRows, 1, 51, true);
+    CheckDirtyRenders(RenderKernel::kRows, 3, 52, true);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "HeadlessApp.h"
 #include "platform/Kernel.h"
+#include "platform/headless/Headless.h"
 #include "toolkit/core/CTimeStep.h"
 #include "toolkit/core/CTimeTrack.h"
 #include "toolkit/core/CTimer.h"
 #include "toolkit/core/Easing.h"
 #include "toolkit/core/LineGeometry.h"
 #include "toolkit/core/SineTable.h"
+#include "toolkit/core/WorkAside.h"
 #include "toolkit/core/tCProgress.h"
 
 using w32::headless::AdvanceClock;
@@ -250,6 +254,75 @@ TEST_F(ProgressTest, QuickWorkIsNeverShownAndDoneWorkSendsNoMoreUpdates)
     AdvanceClock(300);
     EXPECT_EQ(progress.SetFraction(1.5f), kResOk);
     EXPECT_EQ(listener.seen.size(), 3u) << "created, shown and one update for the first fraction of 1";
+}
+
+// Long work under a progress answers the display from half a second on, at most every 40 ms,
+// and the hand's input is dropped meanwhile; the latest progress then reports its fraction again,
+// unless it is done. The hold ends with the outermost progress, and another thread answers nothing.
+TEST_F(ProgressTest, LongWorkAnswersTheDisplayFromHalfASecondOn)
+{
+    using w32::headless::TakeBusyAnswers;
+    tCProgress::KeepAnswering();
+    EXPECT_EQ(TakeBusyAnswers(), 0u) << "no progress, no work";
+    {
+        tCProgress outer(4, tCString(u"Saving"), 0);
+        AdvanceClock(499);
+        tCProgress::KeepAnswering();
+        EXPECT_EQ(TakeBusyAnswers(), 0u);
+        EXPECT_FALSE(app->IsHeldForWork());
+        AdvanceClock(1);
+        std::thread([] { tCProgress::KeepAnswering(); }).join();
+        EXPECT_EQ(TakeBusyAnswers(), 0u) << "an answer off the interface thread";
+        EXPECT_EQ(outer.AddDone(1), kResOk);
+        EXPECT_EQ(TakeBusyAnswers(), 1u);
+        EXPECT_TRUE(app->IsHeldForWork());
+        EXPECT_TRUE(w32::headless::IsHeldForWork());
+        listener.seen.clear();
+        {
+            tCProgress inner(0, tCString(), 1);
+            AdvanceClock(39);
+            tCProgress::KeepAnswering();
+            EXPECT_EQ(TakeBusyAnswers(), 0u);
+            AdvanceClock(1);
+            tCProgress::KeepAnswering();
+            EXPECT_EQ(TakeBusyAnswers(), 1u) << "the inner progress goes on under the outer one's time";
+        }
+        EXPECT_TRUE(w32::headless::IsHeldForWork()) << "the outer progress still works";
+        AdvanceClock(40);
+        tCProgress::KeepAnswering();
+        EXPECT_EQ(outer.AddDone(3), kResOk);
+        AdvanceClock(40);
+        tCProgress::KeepAnswering();
+        EXPECT_EQ(TakeBusyAnswers(), 2u);
+    }
+    EXPECT_FALSE(w32::headless::IsHeldForWork());
+    EXPECT_FALSE(app->IsHeldForWork());
+    // The answers report the inner progress's fraction 0 and the outer's 1/4, then the outer
+    // reports its end itself; the answer after it reports nothing.
+    const std::vector<std::pair<uint32_t, tMsgArg>> expected = {
+        {kMsgProgressCreated, 0},       {kMsgProgressUpdate, 0},        {kMsgProgressDestroyed, 0},
+        {kMsgProgressUpdate, 4194304}, {kMsgProgressUpdate, 16777215}, {kMsgProgressDestroyed, 0}};
+    EXPECT_EQ(listener.seen, expected);
+}
+
+// Work run aside runs on a thread of its own, while the calling thread answers the display; its
+// answer is the work's.
+TEST_F(ProgressTest, WorkRunAsideLetsTheCallingThreadAnswer)
+{
+    tCProgress progress(0, tCString(), 1);
+    AdvanceClock(600);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id worker;
+    const tResult answer = RunAside([&] {
+        worker = std::this_thread::get_id();
+        // Until the calling thread has answered, or a few seconds on a loaded machine.
+        for (int i = 0; i < 500 && !w32::headless::IsHeldForWork(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return kResFileIO;
+    });
+    EXPECT_EQ(answer, kResFileIO);
+    EXPECT_NE(worker, caller);
+    EXPECT_GE(w32::headless::TakeBusyAnswers(), 1u);
 }
 
 TEST_F(ProgressTest, AListenerThatRefusesTheDisplayCancelsTheWork)
