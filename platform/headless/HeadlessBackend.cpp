@@ -27,7 +27,15 @@ struct tScreenCopy {
 class CHeadlessBackend : public CBackend {
 public:
     DWORD GetPumpInterval() const override { return INFINITE; }
-    void PumpEvents() override {}
+    void PumpEvents() override
+    {
+        // The source's own input delivery does not call it again.
+        if (!m_inputSource || m_pumping)
+            return;
+        m_pumping = true;
+        m_inputSource();
+        m_pumping = false;
+    }
     void RefreshInput() override {}
     void EndNativePress(HWND, int) override {}
 
@@ -140,6 +148,9 @@ public:
     std::vector<tMessageBoxRecord> m_boxes;
     bool m_swapped = false;
     bool m_pointerVisible = true;
+    // Used on the interface thread alone.
+    std::function<void()> m_inputSource;
+    bool m_pumping = false;
 };
 
 CHeadlessBackend& Current()
@@ -224,6 +235,11 @@ void DropFiles(HWND window, std::vector<std::u16string> paths)
 void SetKeyState(int virtualKey, bool down)
 {
     input::SetKeyDown(virtualKey, down);
+}
+
+void SetInputSource(std::function<void()> source)
+{
+    Current().m_inputSource = std::move(source);
 }
 
 void ReportShowState(HWND window, WPARAM state)
