@@ -193,7 +193,7 @@ tResult CKS2GrainPicker::CloseHoverProc(tMsgArg, CWidget* widget)
     CWidgetEffectBase* light = CloseLight(widget->GetParent());
     if (!animator || !light)
         return kResOk;
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (backdrop && backdrop->GetRolloverWidget() == widget) {
         if (animator->GetTarget() != kCloseLit) {
             animator->SetTarget(kCloseLit);

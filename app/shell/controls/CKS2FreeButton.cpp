@@ -103,7 +103,7 @@ tResult CKS2FreeButton::OnHoverTick()
             return ShowLevel(level, 0);
         return kResOk;
     }
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (backdrop && backdrop->GetRolloverWidget() == m_widget) {
         if (animator->GetTarget() != m_highlightLevel) {
             animator->SetTarget(m_highlightLevel);

@@ -347,7 +347,7 @@ tResult CKS2MenuBar::OnHandlePress(CWidget* handle)
 {
     MoveToSideInset();
     CAppBase* app = GetApplication();
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (!app)
         return kResOk;
     if (backdrop)
