@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/InputState.h"
@@ -53,7 +54,8 @@ public:
     }
     void FocusNativeWindow(HWND) override {}
 
-    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT& rect) override
+    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT* rects,
+                 size_t count) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         tScreenCopy& screen = m_screens[window];
@@ -62,12 +64,14 @@ public:
             screen.width = width;
             screen.height = height;
         }
-        for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
-            const int32_t left = std::max(rect.left, 0);
-            const int32_t right = std::min(rect.right, width);
-            if (right > left)
-                std::copy_n(pixels + size_t(y) * size_t(width) + size_t(left), right - left,
-                            screen.pixels.data() + size_t(y) * size_t(width) + size_t(left));
+        for (const RECT& rect : std::span(rects, count)) {
+            for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
+                const int32_t left = std::max(rect.left, 0);
+                const int32_t right = std::min(rect.right, width);
+                if (right > left)
+                    std::copy_n(pixels + size_t(y) * size_t(width) + size_t(left), right - left,
+                                screen.pixels.data() + size_t(y) * size_t(width) + size_t(left));
+            }
         }
     }
 
