@@ -21,7 +21,7 @@ namespace {
 
 CTimeStep* CloseAnimator(CWidget* closeArea)
 {
-    return closeArea ? dynamic_cast<CTimeStep*>(closeArea->GetUserObject(0)) : nullptr;
+    return closeArea ? CTimeStep::Of(closeArea->GetUserObject(0)) : nullptr;
 }
 
 CWidgetEffectBase* CloseLight(CWidget* root)

@@ -27,7 +27,7 @@ tResult CKS2Button::Init(tMsgArg)
 
 CTimeStep* CKS2Button::LevelAnimator() const
 {
-    return m_widget ? dynamic_cast<CTimeStep*>(m_widget->GetUserObject(0)) : nullptr;
+    return m_widget ? CTimeStep::Of(m_widget->GetUserObject(0)) : nullptr;
 }
 
 tResult CKS2Button::HoverHeartbeatProc(tMsgArg context, CWidget*)

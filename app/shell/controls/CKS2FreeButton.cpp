@@ -42,7 +42,7 @@ CTxWidget* CKS2FreeButton::GetLabel() const
 
 CTimeStep* CKS2FreeButton::LevelAnimator() const
 {
-    return m_widget ? dynamic_cast<CTimeStep*>(m_widget->GetUserObject(0)) : nullptr;
+    return m_widget ? CTimeStep::Of(m_widget->GetUserObject(0)) : nullptr;
 }
 
 bool CKS2FreeButton::FitLabel(CTxWidget* label)

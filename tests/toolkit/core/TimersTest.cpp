@@ -60,6 +60,13 @@ TEST_F(TimersTest, ASteppedValueAtItsTargetStopsAndAZeroStepTimeArrivesAtOnce)
     CTimeStep instant(0, 50, 0, 1, true);
     EXPECT_EQ(instant.GetValue(), 50);
     EXPECT_FALSE(instant.IsRunning());
+
+    // Kept as a widget's user object, a step is told from the other objects kept there.
+    CTimeTrack track(0.0f, 1.0f, 100, 0, false, true);
+    EXPECT_EQ(CTimeStep::Of(&still), &still);
+    EXPECT_EQ(CTimeStep::Of(static_cast<tCBaseObject*>(&instant)), &instant);
+    EXPECT_EQ(CTimeStep::Of(&track), nullptr);
+    EXPECT_EQ(CTimeStep::Of(nullptr), nullptr);
 }
 
 TEST_F(TimersTest, ASmoothStepIsShapedBetweenItsSteps)
