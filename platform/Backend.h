@@ -57,8 +57,11 @@ public:
     virtual void UpdateNativeWindow(HWND window, const tNativeWindowState& state) = 0;
     virtual void DestroyNativeWindow(HWND window) = 0;
     virtual void FocusNativeWindow(HWND window) = 0;
-    // Shows `rect` (client coordinates) of the window's pixels, rows of `width` pixels.
-    virtual void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT& rect) = 0;
+    // Shows the `count` rects (client coordinates) of the window's pixels, rows of `width`
+    // pixels: everything one flush wrote, handed over at once so that the display is asked to
+    // show it once.
+    virtual void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT* rects,
+                         size_t count) = 0;
 
     virtual std::vector<tDisplay> GetDisplays() = 0;
     // The screen's pixels in `area` (screen coordinates, 0xAARRGGBB, top-down rows; black where

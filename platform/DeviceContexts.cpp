@@ -213,9 +213,9 @@ BOOL GdiFlush()
         tWindowRecord* record = windows::Find(window);
         if (!record || record->thread != thread || record->unshown.empty())
             continue;
-        for (const RECT& rect : record->unshown)
-            if (backend)
-                backend->Present(window, record->surface.get(), record->surfaceWidth, record->surfaceHeight, rect);
+        if (backend)
+            backend->Present(window, record->surface.get(), record->surfaceWidth, record->surfaceHeight,
+                             record->unshown.data(), record->unshown.size());
         record->unshown.clear();
     }
     return 1;

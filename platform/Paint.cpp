@@ -58,7 +58,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
         return 0;
     CBackend* backend = GetBackend();
     if (backend && !IsEmpty(paint->rcPaint))
-        backend->Present(window, record->surface.get(), record->surfaceWidth, record->surfaceHeight, paint->rcPaint);
+        backend->Present(window, record->surface.get(), record->surfaceWidth, record->surfaceHeight, &paint->rcPaint,
+                         1);
     return 1;
 }
 

@@ -22,7 +22,7 @@ CCleanBrush::CCleanBrush()
 
 CTimeStep* CCleanBrush::GetAnimator() const
 {
-    return m_root ? dynamic_cast<CTimeStep*>(m_root->GetUserObject(kAnimatorSlot)) : nullptr;
+    return m_root ? CTimeStep::Of(m_root->GetUserObject(kAnimatorSlot)) : nullptr;
 }
 
 tResult CCleanBrush::Build()

@@ -78,7 +78,7 @@ tResult CConfirmBar::Attach(CWidget* root, CImage* frame, IConfirmBarOwner* owne
 
 CTimeStep* CConfirmBar::Step(int32_t slot) const
 {
-    return m_bar ? dynamic_cast<CTimeStep*>(m_bar->GetUserObject(slot)) : nullptr;
+    return m_bar ? CTimeStep::Of(m_bar->GetUserObject(slot)) : nullptr;
 }
 
 void CConfirmBar::Reset()

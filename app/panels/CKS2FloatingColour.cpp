@@ -38,7 +38,7 @@ bool IsColourArea(const CWidget* widget)
 
 CTimeStep* Animator(CWidget* widget, int32_t index)
 {
-    return dynamic_cast<CTimeStep*>(widget->GetUserObject(index));
+    return CTimeStep::Of(widget->GetUserObject(index));
 }
 
 CWidgetEffectGradient* Glow(CWidget* widget, int32_t index)

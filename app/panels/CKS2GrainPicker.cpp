@@ -21,7 +21,7 @@ namespace {
 
 CTimeStep* CloseAnimator(CWidget* closeArea)
 {
-    return closeArea ? dynamic_cast<CTimeStep*>(closeArea->GetUserObject(0)) : nullptr;
+    return closeArea ? CTimeStep::Of(closeArea->GetUserObject(0)) : nullptr;
 }
 
 CWidgetEffectBase* CloseLight(CWidget* root)
@@ -193,7 +193,7 @@ tResult CKS2GrainPicker::CloseHoverProc(tMsgArg, CWidget* widget)
     CWidgetEffectBase* light = CloseLight(widget->GetParent());
     if (!animator || !light)
         return kResOk;
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (backdrop && backdrop->GetRolloverWidget() == widget) {
         if (animator->GetTarget() != kCloseLit) {
             animator->SetTarget(kCloseLit);

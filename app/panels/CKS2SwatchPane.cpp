@@ -381,7 +381,7 @@ tResult CKS2SwatchPane::OnHandlePressed(tMsgArg context, CWidget* widget, CWidge
     *takenBy = widget;
     auto* pane = FromMsgArg<CKS2SwatchPane>(context);
     CAppBase* app = GetApplication();
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     CWidget* root = pane->m_root;
     CWidget* parent = root ? root->GetParent() : nullptr;
     if (!app || !backdrop || !parent)

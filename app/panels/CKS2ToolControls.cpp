@@ -293,7 +293,7 @@ tResult CKS2ToolControls::FitPaneToControls()
     TK_TRY(m_root->SetSize(width, height, 0));
     m_side1Pos = {-float(width - kTuckedShow), 0.0f};
     if (m_side == 1) {
-        if (auto* animator = dynamic_cast<CTimeStep*>(m_root->GetUserObject(0))) {
+        if (auto* animator = CTimeStep::Of(m_root->GetUserObject(0))) {
             animator->SetTarget(m_side1Pos.x);
             animator->SetValue(m_side1Pos.x);
         }

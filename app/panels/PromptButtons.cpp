@@ -18,7 +18,7 @@ namespace {
 
 CTimeStep* GlowStep(CWidget* button)
 {
-    return button ? dynamic_cast<CTimeStep*>(button->GetUserObject(0)) : nullptr;
+    return button ? CTimeStep::Of(button->GetUserObject(0)) : nullptr;
 }
 
 CWidgetEffectBase* GlowEffect(CWidget* root, int32_t effect)

@@ -212,39 +212,128 @@ void COutlinePainter::PaintTiltedEllipse(const OutlineShape& shape, const CFloat
     }
 }
 
-void COutlinePainter::PaintOilOval(const OutlineShape& shape)
+struct COutlinePainter::OilOval {
+    float a = 0.0f;
+    float b = 0.0f;
+    float orientation = 0.0f;
+    // The squared radii of the ring's inner and outer edge along each axis.
+    float aIn = 0.0f;
+    float bIn = 0.0f;
+    float aOut = 0.0f;
+    float bOut = 0.0f;
+    // The circles around the oval, squared.
+    float outerSquared = 0.0f;
+    float innerSquared = 0.0f;
+};
+
+bool COutlinePainter::StartOilOval(const OutlineShape& shape, OilOval* oval, tCRect* box) const
 {
     const float a = 0.9f * shape.radius, b = 0.9f * shape.secondary;
-    if (a == b) {
-        PaintRoundRing(shape.x, shape.y, a);
-        return;
-    }
     const float outer = MaxFloat(a, b) + kOutlineBand;
     const float inner = MinFloat(a, b) - kOutlineBand;
-    tCRect box;
-    if (!ClipBox(shape.x - outer, shape.y - outer, shape.x + outer, shape.y + outer, &box))
+    if (!ClipBox(shape.x - outer, shape.y - outer, shape.x + outer, shape.y + outer, box))
+        return false;
+    oval->a = a;
+    oval->b = b;
+    oval->orientation = shape.angle - 3.1415927f;
+    oval->aIn = Square(a - kOutlineBand);
+    oval->bIn = Square(b - kOutlineBand);
+    oval->aOut = Square(a + kOutlineBand);
+    oval->bOut = Square(b + kOutlineBand);
+    oval->outerSquared = outer * outer;
+    oval->innerSquared = inner > 0.0f ? inner * inner : 0.0f;
+    return true;
+}
+
+void COutlinePainter::PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared)
+{
+    const tSinCos at = LookUpSinCosInterpolated(std::atan2(dy, dx) - oval.orientation);
+    const float c2 = at.cosine * at.cosine, s2 = at.sine * at.sine, sum = c2 + s2;
+    if (!(sum > 0.0f))
         return;
-    const float orientation = shape.angle - 3.1415927f;
-    const float aIn = Square(a - kOutlineBand), bIn = Square(b - kOutlineBand);
-    const float aOut = Square(a + kOutlineBand), bOut = Square(b + kOutlineBand);
-    const float outerSquared = outer * outer, innerSquared = inner > 0.0f ? inner * inner : 0.0f;
+    if (squared < (c2 * oval.aIn + s2 * oval.bIn) / sum || squared > (c2 * oval.aOut + s2 * oval.bOut) / sum)
+        return;
+    const float d = std::sqrt(squared);
+    const float blended = std::sqrt((c2 * oval.a * oval.a + s2 * oval.b * oval.b) / sum);
+    if (d > 0.0f)
+        PaintPixel(x, y, d - blended, dx / d, dy / d);
+}
+
+void COutlinePainter::PaintOilOval(const OutlineShape& shape) { PaintOilOval(shape, true); }
+
+void COutlinePainter::PaintOilOvalReference(const OutlineShape& shape) { PaintOilOval(shape, false); }
+
+void COutlinePainter::PaintOilOval(const OutlineShape& shape, bool fast)
+{
+    if (0.9f * shape.radius == 0.9f * shape.secondary) {
+        PaintRoundRing(shape.x, shape.y, 0.9f * shape.radius);
+        return;
+    }
+    OilOval oval;
+    tCRect box;
+    if (!StartOilOval(shape, &oval, &box))
+        return;
+    if (fast)
+        WalkOilOvalFast(shape, oval, box);
+    else
+        WalkOilOvalPlain(shape, oval, box);
+}
+
+void COutlinePainter::WalkOilOvalPlain(const OutlineShape& shape, const OilOval& oval, const tCRect& box)
+{
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         const float dy = float(y) - shape.y;
         for (int32_t x = box.left; x <= box.right; ++x) {
             const float dx = float(x) - shape.x;
             const float squared = dx * dx + dy * dy;
-            if (squared > outerSquared || squared < innerSquared)
+            if (squared > oval.outerSquared || squared < oval.innerSquared)
                 continue;
-            const tSinCos at = LookUpSinCosInterpolated(std::atan2(dy, dx) - orientation);
-            const float c2 = at.cosine * at.cosine, s2 = at.sine * at.sine, sum = c2 + s2;
-            if (!(sum > 0.0f))
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
+        }
+    }
+}
+
+void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& oval, const tCRect& box)
+{
+    // At the angle psi from the oval's orientation the ring lies between the squared distances
+    // bIn + cos2 (aIn - bIn) and bOut + cos2 (aOut - bOut), cos2 = cos^2 psi. Worked out from the
+    // pixel's offset in doubles, cos2 is within 3e-6 of the table's; with the floats' rounding
+    // a limit moves by at most 4e-6 of the outer radii squared, and the bound keeps a margin of
+    // 25 times that. Rows skip the pixels more than two pixels outside the outer circle or inside
+    // the inner one, which the squared distances rule out as well.
+    const double cosine = std::cos(double(oval.orientation)), sine = std::sin(double(oval.orientation));
+    const double margin = 1e-4 * (double(oval.aOut) + double(oval.bOut)) + 1e-2;
+    const double inSpan = double(oval.aIn) - double(oval.bIn), outSpan = double(oval.aOut) - double(oval.bOut);
+    const double cx = shape.x;
+    for (int32_t y = box.top; y <= box.bottom; ++y) {
+        const float dy = float(y) - shape.y;
+        const double rowDy = double(dy) * double(dy);
+        const double reach = std::sqrt(std::max(double(oval.outerSquared) - rowDy, 0.0)) + 2.0;
+        const double innerRow = double(oval.innerSquared) - rowDy;
+        const double hole = innerRow > 0.0 ? std::sqrt(innerRow) - 2.0 : 0.0;
+        const int32_t first = std::max(box.left, CeilToPixel(float(cx - reach)));
+        const int32_t last = std::min(box.right, FloorToPixel(float(cx + reach)));
+        // Columns strictly within (cx - hole, cx + hole) lie inside the inner circle.
+        const int32_t holeFirst = hole > 0.0 ? FloorToPixel(float(cx - hole)) + 1 : last + 1;
+        const int32_t holeLast = hole > 0.0 ? CeilToPixel(float(cx + hole)) - 1 : last;
+        for (int32_t x = first; x <= last; ++x) {
+            if (x == holeFirst && holeLast >= holeFirst) {
+                x = holeLast;
                 continue;
-            if (squared < (c2 * aIn + s2 * bIn) / sum || squared > (c2 * aOut + s2 * bOut) / sum)
+            }
+            const float dx = float(x) - shape.x;
+            const float squared = dx * dx + dy * dy;
+            if (squared > oval.outerSquared || squared < oval.innerSquared)
                 continue;
-            const float d = std::sqrt(squared);
-            const float blended = std::sqrt((c2 * a * a + s2 * b * b) / sum);
-            if (d > 0.0f)
-                PaintPixel(x, y, d - blended, dx / d, dy / d);
+            const double exact = double(dx) * double(dx) + rowDy;
+            if (exact > 0.0) {
+                const double along = double(dx) * cosine + double(dy) * sine;
+                const double cos2 = along * along / exact;
+                if (exact < double(oval.bIn) + cos2 * inSpan - margin ||
+                    exact > double(oval.bOut) + cos2 * outSpan + margin)
+                    continue;
+            }
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
         }
     }
 }

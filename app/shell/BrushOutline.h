@@ -55,8 +55,12 @@ public:
     void PaintRoundRing(float cx, float cy, float r);
     // Within the box the four points span.
     void PaintTiltedEllipse(const OutlineShape& shape, const CFloatPoint* points);
-    // The oil brush's oval: semi-axes 0.9 R and 0.9 S, turned to theta - pi.
+    // The oil brush's oval: semi-axes 0.9 R and 0.9 S, turned to theta - pi. The plain walk
+    // takes the angle of every pixel between the circles around the oval; the fast one, what
+    // the program uses, paints the same pixels alike and takes the angle only of the pixels a
+    // cheap bound cannot rule out of the ring, a band a little wider than the ring itself.
     void PaintOilOval(const OutlineShape& shape);
+    void PaintOilOvalReference(const OutlineShape& shape);
     void PaintLine(CFloatPoint from, CFloatPoint to);
     // The four edges 1-2, 2-3, 3-4 and 4-1.
     void PaintRectangle(const CFloatPoint* points);
@@ -68,6 +72,17 @@ private:
     uint32_t* PixelAt(int32_t x, int32_t y) const;
     // The profile at signed distance t from the centre line, outward direction (ux, uy).
     void PaintPixel(int32_t x, int32_t y, float t, float ux, float uy);
+    struct OilOval;
+    // False when the oval paints nothing in the clip; else its measures and the box to walk.
+    bool StartOilOval(const OutlineShape& shape, OilOval* oval, tCRect* box) const;
+    // A pixel of the oval at (dx, dy) from the pen, whose squared distance lies between the
+    // circles around the oval: its angle places it in the ring or not, and paints it.
+    void PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared);
+    void PaintOilOval(const OutlineShape& shape, bool fast);
+    // The pixels of the box that lie between the circles around the oval, each by its angle; or
+    // only those the bound leaves.
+    void WalkOilOvalPlain(const OutlineShape& shape, const OilOval& oval, const tCRect& box);
+    void WalkOilOvalFast(const OutlineShape& shape, const OilOval& oval, const tCRect& box);
 
     const CStandardRenderer& m_renderer;
     CImNav m_nav;

@@ -135,6 +135,10 @@ public:
     uint32_t GetUpdateTransfer() const { return m_updateTransfer; }
     tResult UpdateStep();
 
+protected:
+    // The tool of an id as CreateTool makes it, before it is set up; null for an id without one.
+    virtual std::unique_ptr<CToolBase> MakeTool(uint32_t id);
+
 private:
     // What a handler of the message table did: its answer, and whether the message then goes
     // on through the common forwarding.

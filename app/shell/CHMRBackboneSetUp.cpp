@@ -94,9 +94,11 @@ tResult CHMRBackbone::Initialise()
     return kResOk;
 }
 
+std::unique_ptr<CToolBase> CHMRBackbone::MakeTool(uint32_t id) { return MakeToolById(id); }
+
 CToolBase* CHMRBackbone::CreateTool(uint32_t id)
 {
-    std::unique_ptr<CToolBase> made = MakeToolById(id);
+    std::unique_ptr<CToolBase> made = MakeTool(id);
     if (!made)
         return nullptr;
     CToolBase* tool = made.get();

@@ -279,6 +279,14 @@ tResult CKS2CursorManager::DrawToolCursor(const CPenSample* sample, uint32_t pre
     if (!m_canvas || !m_canvas->GetView() || (m_simpleCursor && !m_record.eraseRequest))
         return kResHandled;
     const bool pen = m_host->IsPenButtonDown();
+    if (!pen) {
+        m_hasStrokeSample = false;
+    } else if (sample) {
+        m_strokeSample = *sample;
+        m_hasStrokeSample = true;
+    } else if (m_hasStrokeSample) {
+        sample = &m_strokeSample;
+    }
     const OutlineRecord old = m_record;
     OutlineRecord next = m_record;
     CToolBase* tool = OutlineTool();

@@ -8,6 +8,7 @@
 #include "app/shell/CFloatPoint.h"
 #include "app/shell/ICursorHost.h"
 #include "app/shell/ShellResources.h"
+#include "toolkit/core/CPenSample.h"
 #include "toolkit/core/tCCmdTarget.h"
 #include "toolkit/core/tCFPoint.h"
 #include "toolkit/core/tCRect.h"
@@ -16,7 +17,6 @@ class CCanvas;
 class CImage;
 class CToolBase;
 class CWidget;
-struct CPenSample;
 
 // The cursor query: a = the widget under the pointer, b = int32_t* for the cursor id it wants.
 inline constexpr uint32_t kMsgCursorQuery = 0xFF00102Eu;
@@ -81,8 +81,8 @@ public:
 
     // The cursor for the widget under the pointer (null: none, the system cursor comes back).
     // `sample` is a stroke's sample in canvas cells, or null: the outline then stands at the
-    // pointer, or during a stroke at the tool's latest sample; `present` shows a changed
-    // outline at once.
+    // pointer, or during a stroke at the stroke's latest sample (the tool's nib before the
+    // stroke gave one); `present` shows a changed outline at once.
     void UpdateCursor(CWidget* widget, const CPenSample* sample, uint32_t present);
     // Works out the outline and invalidates where it was and where it goes; 2 when no outline
     // can be drawn (no canvas, view or tool, the simple cursor, or a radius under 8 pixels).
@@ -116,6 +116,10 @@ private:
     int32_t m_currentCursor = kCursorNone;
     OutlineRecord m_record;
     uint32_t m_penDownMark = 0;
+    // The sample of the stroke's latest step while the pen stays down: the heartbeat's outline
+    // stands there too, and not at the nib, which trails behind the pen.
+    CPenSample m_strokeSample;
+    bool m_hasStrokeSample = false;
     uint32_t m_overlayDrawn = 0;
     CFloatPoint m_points[4];
     // The rectangles of one invalidation, kept to spare allocations.

@@ -35,7 +35,8 @@ CCanvas::CCanvas() = default;
 CWidget* CCanvas::FindMainView()
 {
     CWindowBase* window = GetMainWindow();
-    CWidget* root = window ? dynamic_cast<CWidget*>(window->GetRootWidget()) : nullptr;
+    IRootWidget* main = window ? window->GetRootWidget() : nullptr;
+    CWidget* root = main ? main->AsWidget() : nullptr;
     return root ? root->FindWidgetById(kPaintingViewId) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ void TurnWheel(int32_t delta);
 void DropFiles(HWND window, std::vector<std::u16string> paths);
 // Changes only the live state, as input that arrives while nobody takes messages.
 void SetKeyState(int virtualKey, bool down);
+// Called on the interface thread whenever it looks for native input (each take, peek and wait
+// of its queue), where a display's events would arrive: input the caller schedules on the
+// virtual clock, a recorded stroke, is delivered from here as the clock reaches it, also inside
+// the program's own loops. Empty for none.
+void SetInputSource(std::function<void()> source);
 
 // What a window manager does to a window, told as the display tells it: minimises, maximises or
 // restores it (SIZE_MINIMIZED, SIZE_MAXIMIZED, SIZE_RESTORED), maximises it over `client` or

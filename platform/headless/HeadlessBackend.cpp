@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/InputState.h"
@@ -27,7 +28,15 @@ struct tScreenCopy {
 class CHeadlessBackend : public CBackend {
 public:
     DWORD GetPumpInterval() const override { return INFINITE; }
-    void PumpEvents() override {}
+    void PumpEvents() override
+    {
+        // The source's own input delivery does not call it again.
+        if (!m_inputSource || m_pumping)
+            return;
+        m_pumping = true;
+        m_inputSource();
+        m_pumping = false;
+    }
     void RefreshInput() override {}
     void EndNativePress(HWND, int) override {}
 
@@ -45,7 +54,8 @@ public:
     }
     void FocusNativeWindow(HWND) override {}
 
-    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT& rect) override
+    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT* rects,
+                 size_t count) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         tScreenCopy& screen = m_screens[window];
@@ -54,12 +64,14 @@ public:
             screen.width = width;
             screen.height = height;
         }
-        for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
-            const int32_t left = std::max(rect.left, 0);
-            const int32_t right = std::min(rect.right, width);
-            if (right > left)
-                std::copy_n(pixels + size_t(y) * size_t(width) + size_t(left), right - left,
-                            screen.pixels.data() + size_t(y) * size_t(width) + size_t(left));
+        for (const RECT& rect : std::span(rects, count)) {
+            for (int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height); ++y) {
+                const int32_t left = std::max(rect.left, 0);
+                const int32_t right = std::min(rect.right, width);
+                if (right > left)
+                    std::copy_n(pixels + size_t(y) * size_t(width) + size_t(left), right - left,
+                                screen.pixels.data() + size_t(y) * size_t(width) + size_t(left));
+            }
         }
     }
 
@@ -157,6 +169,9 @@ public:
     bool m_pointerVisible = true;
     int32_t m_busyHolds = 0;
     uint32_t m_busyAnswers = 0;
+    // Used on the interface thread alone.
+    std::function<void()> m_inputSource;
+    bool m_pumping = false;
 };
 
 CHeadlessBackend& Current()
@@ -263,6 +278,11 @@ void DropFiles(HWND window, std::vector<std::u16string> paths)
 void SetKeyState(int virtualKey, bool down)
 {
     input::SetKeyDown(virtualKey, down);
+}
+
+void SetInputSource(std::function<void()> source)
+{
+    Current().m_inputSource = std::move(source);
 }
 
 void ReportShowState(HWND window, WPARAM state)

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/sdl/DisplayCover.h"
 #include "platform/sdl/KeyTranslator.h"
 #include "platform/sdl/SentReleases.h"
+#include "platform/sdl/SurfacePixels.h"
 #include "platform/sdl/X11BoxWatch.h"
 #include "platform/sdl/X11Connection.h"
 #include "platform/sdl/X11Desktop.h"
@@ -217,22 +219,30 @@ public:
         }
     }
 
-    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT& rect) override
+    void Present(HWND window, const uint32_t* pixels, int32_t width, int32_t height, const RECT* rects,
+                 size_t count) override
     {
         tNative* native = Find(window);
         SDL_Surface* surface = native ? SDL_GetWindowSurface(native->window) : nullptr;
         if (!surface)
             return;
-        SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
         const SDL_Rect bounds{0, 0, std::min(width, surface->w), std::min(height, surface->h)};
-        if (!SDL_IntersectRect(&area, &bounds, &area))
-            return;
-        auto* target = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * size_t(surface->pitch) +
-                       size_t(area.x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888,
-                          pixels + size_t(area.y) * size_t(width) + size_t(area.x), width * 4,
-                          surface->format->format, target, surface->pitch);
-        SDL_UpdateWindowSurfaceRects(native->window, &area, 1);
+        std::vector<SDL_Rect> presented;
+        presented.reserve(count);
+        for (const RECT& rect : std::span(rects, count)) {
+            SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+            if (!SDL_IntersectRect(&area, &bounds, &area))
+                continue;
+            auto* target = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * size_t(surface->pitch) +
+                           size_t(area.x) * surface->format->BytesPerPixel;
+            ConvertToSurface(area.w, area.h, pixels + size_t(area.y) * size_t(width) + size_t(area.x), width * 4,
+                             surface->format->format, target, surface->pitch);
+            presented.push_back(area);
+        }
+        // One update for them all: SDL waits for the display to be done with the pixels after
+        // each update, a round trip to the X server.
+        if (!presented.empty())
+            SDL_UpdateWindowSurfaceRects(native->window, presented.data(), int(presented.size()));
     }
 
     std::vector<tDisplay> GetDisplays() override

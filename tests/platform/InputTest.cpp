@@ -268,6 +268,37 @@ TEST_F(InputTest, TheCursorCounterShowsThePointerAtZeroAndAbove)
     EXPECT_TRUE(headless::IsPointerVisible());
 }
 
+// Input scheduled on the virtual clock arrives while a loop of the program waits for it, at its
+// moment, and the source is not asked again from inside its own delivery.
+TEST_F(InputTest, AnInputSourceDeliversScheduledInputWhileTheQueueIsWaitedOn)
+{
+    const DWORD start = timeGetTime();
+    int asked = 0;
+    bool moved = false;
+    headless::SetInputSource([&] {
+        ++asked;
+        if (!moved && timeGetTime() - start >= 7) {
+            moved = true;
+            headless::MoveMouse(150, 80);
+            MSG none;
+            (void)PeekMessageW(&none, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE);
+        }
+    });
+    const UINT moves[] = {WM_MOUSEMOVE};
+    EXPECT_TRUE(WaitMessageAmongW(m_window, moves, 1, 50));
+    EXPECT_EQ(timeGetTime() - start, 7u);
+    const int askedByWait = asked;
+    EXPECT_GE(askedByWait, 8);
+    MSG move = Next(WM_MOUSEMOVE, WM_MOUSEMOVE);
+    EXPECT_EQ(GET_X_LPARAM(move.lParam), 50);
+    EXPECT_EQ(asked, askedByWait + 1) << "each look at the queue asks once";
+
+    headless::SetInputSource(nullptr);
+    MSG none;
+    EXPECT_FALSE(PeekMessageW(&none, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
+    EXPECT_EQ(asked, askedByWait + 1);
+}
+
 }  // namespace
 
 }  // namespace InputTests

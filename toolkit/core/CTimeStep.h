@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "toolkit/core/CTimer.h"
 #include "toolkit/core/Easing.h"
@@ -8,9 +9,17 @@
 
 // A value that walks towards its target by a fixed step every so many milliseconds, computed from
 // the elapsed time whenever it is asked; the walk is shaped by an ease curve.
-class CTimeStep : public tCResourceObject {
+class CTimeStep final : public tCResourceObject {
 public:
     CTimeStep(float start, float target, float stepTime, float stepSize, bool startNow);
+
+    // The object as a time step, null for any other object or none. The class is final, so its
+    // exact type answers what a cast would, without the cast's search: widgets ask for their
+    // animators on every heartbeat.
+    static CTimeStep* Of(tCBaseObject* object)
+    {
+        return object && typeid(*object) == typeid(CTimeStep) ? static_cast<CTimeStep*>(object) : nullptr;
+    }
 
     // Each starts a new walk from the current value.
     void SetTarget(float target);

@@ -82,6 +82,9 @@ public:
     virtual tBackBufferView GetBackBuffer() = 0;
     // The root's resource name, the window's title when none is given.
     virtual tCString GetResourceName() = 0;
+    // The root as the widget it is, null for a root that is none; widgets ask for it on every
+    // heartbeat, where a cast across the root's bases would cost more than their own work.
+    virtual CWidget* AsWidget() = 0;
 };
 
 // Makes the root widget a window creates for itself when none was attached; the widget toolkit

@@ -115,7 +115,8 @@ CDebugInfoWidget::~CDebugInfoWidget() = default;
 CWidget* CDebugInfoWidget::MainRoot()
 {
     CWindowBase* window = GetMainWindow();
-    return window ? dynamic_cast<CBackdrop*>(window->GetRootWidget()) : nullptr;
+    IRootWidget* root = window ? window->GetRootWidget() : nullptr;
+    return root ? root->AsWidget() : nullptr;
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
 
     uint32_t GetWidgetType() const override { return kType; }
     IWidgetRoot* AsWidgetRoot() override { return this; }
+    CBackdrop* AsBackdrop() override { return this; }
+    CWidget* AsWidget() override { return this; }
 
     // With a modal widget open, messages go to it alone.
     tResult BroadcastMessage(uint32_t message, tMsgArg a, tMsgArg b) override;

@@ -14,12 +14,17 @@ bool Encloses(const tCRect& outer, const tCRect& inner)
 }
 
 // Cuts `e` out of every piece present now: a covered piece leaves the list, a cut piece is
-// replaced by its first part and the other parts go to the end.
+// replaced by its first part and the other parts go to the end. A piece that `e` misses stays as
+// it is, as its cut would leave it.
 tResult CutPieces(tCArray<tCRect>& pieces, const tCRect& e)
 {
     const int32_t present = pieces.GetCount();
     int32_t i = 0;
     for (int32_t handled = 0; handled < present; ++handled) {
+        if (!pieces[i].Overlaps(e)) {
+            ++i;
+            continue;
+        }
         tCRect parts[4];
         const int32_t count = SubtractRect(pieces[i], e, parts);
         if (count == 0) {
@@ -95,8 +100,9 @@ tResult CRegion::AddRect(const tCRect& rect)
     tCArray<tCRect> pieces;
     TK_TRY(pieces.Add(rect));
     if (overlaps) {
+        // The pieces lie within the new rect: a rect that misses it cuts none of them.
         for (const tCRect& e : m_rects) {
-            if (Encloses(rect, e))
+            if (Encloses(rect, e) || !rect.Overlaps(e))
                 continue;
             TK_TRY(CutPieces(pieces, e));
             if (pieces.IsEmpty())

@@ -12,6 +12,7 @@
 #include "toolkit/widgets/CWidgetLayout.h"
 #include "toolkit/widgets/WidgetEvents.h"
 
+class CBackdrop;
 class CImage;
 class CImage8;
 class CRegion;
@@ -60,6 +61,8 @@ public:
     bool IsPlain() const { return GetWidgetType() == kWidgetTypePlain; }
     // The root of a window's tree answers its services here; other widgets answer null.
     virtual IWidgetRoot* AsWidgetRoot() { return nullptr; }
+    // The widget as a backdrop, null for any other widget.
+    virtual CBackdrop* AsBackdrop() { return nullptr; }
 
     // Event handlers, used where no callback is set; all answer 0 here.
     virtual tResult OnKeyDown(CWidget** takenBy, uint32_t key);

@@ -27,7 +27,7 @@ tResult CKS2Button::Init(tMsgArg)
 
 CTimeStep* CKS2Button::LevelAnimator() const
 {
-    return m_widget ? dynamic_cast<CTimeStep*>(m_widget->GetUserObject(0)) : nullptr;
+    return m_widget ? CTimeStep::Of(m_widget->GetUserObject(0)) : nullptr;
 }
 
 tResult CKS2Button::HoverHeartbeatProc(tMsgArg context, CWidget*)
@@ -41,22 +41,26 @@ tResult CKS2Button::OnHoverTick()
     if (!animator)
         return kResOk;
     if (m_highlightState == kHighlightFollows) {
-        auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+        auto* backdrop = GetMainBackdrop();
         const bool over = backdrop && backdrop->GetRolloverWidget() == m_widget;
+        uint32_t report = 0;
         if (m_followRollover == 1 && over) {
             if (animator->GetTarget() != m_highlightLevel) {
                 animator->SetTarget(m_highlightLevel);
-                Report(kMsgControlEntered, 0);
+                report = kMsgControlEntered;
             }
         } else if (!over && animator->GetTarget() != m_normalLevel) {
             animator->SetTarget(m_normalLevel);
-            Report(kMsgControlLeft, 0);
+            report = kMsgControlLeft;
+        }
+        if (report) {
+            Report(report, 0);
+            // The report may have changed the widget's animator.
+            animator = LevelAnimator();
+            if (!animator)
+                return kResOk;
         }
     }
-    // The report may have changed the widget's animator.
-    animator = LevelAnimator();
-    if (!animator)
-        return kResOk;
     const uint32_t level = uint32_t(std::lround(animator->GetValue()));
     if (level != m_widget->GetOpacity())
         return m_widget->SetOpacity(level, 1);

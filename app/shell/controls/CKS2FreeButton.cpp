@@ -42,7 +42,7 @@ CTxWidget* CKS2FreeButton::GetLabel() const
 
 CTimeStep* CKS2FreeButton::LevelAnimator() const
 {
-    return m_widget ? dynamic_cast<CTimeStep*>(m_widget->GetUserObject(0)) : nullptr;
+    return m_widget ? CTimeStep::Of(m_widget->GetUserObject(0)) : nullptr;
 }
 
 bool CKS2FreeButton::FitLabel(CTxWidget* label)
@@ -103,7 +103,7 @@ tResult CKS2FreeButton::OnHoverTick()
             return ShowLevel(level, 0);
         return kResOk;
     }
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (backdrop && backdrop->GetRolloverWidget() == m_widget) {
         if (animator->GetTarget() != m_highlightLevel) {
             animator->SetTarget(m_highlightLevel);

@@ -183,7 +183,7 @@ tResult CKS2RadialControl::DialHoverHeartbeatProc(tMsgArg context, CWidget*)
 
 tResult CKS2RadialControl::OnHoverTick()
 {
-    auto* hover = m_pie ? dynamic_cast<CTimeStep*>(m_pie->GetUserObject(0)) : nullptr;
+    auto* hover = m_pie ? CTimeStep::Of(m_pie->GetUserObject(0)) : nullptr;
     if (!hover)
         return kResOk;
     CBackdrop* backdrop = GetMainBackdrop();

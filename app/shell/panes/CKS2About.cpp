@@ -223,7 +223,7 @@ tResult CKS2About::OnPanelPress(CWidget* panel)
 
 tResult CKS2About::AboutButtonGlowProc(tMsgArg, CWidget* widget)
 {
-    auto* animator = dynamic_cast<CTimeStep*>(widget->GetUserObject(0));
+    auto* animator = CTimeStep::Of(widget->GetUserObject(0));
     auto* glow = dynamic_cast<CWidgetEffectBase*>(widget->GetFrontEffect(kGlowEffect));
     if (!animator || !glow)
         return kResOk;

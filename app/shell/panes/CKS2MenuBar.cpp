@@ -298,7 +298,7 @@ tResult CKS2MenuBar::OnSetSide(uint32_t side, uint32_t animate)
     if (animate || !m_root)
         return kResOk;
     const float y = side ? m_side1Pos.y : m_side0Pos.y;
-    if (auto* animator = dynamic_cast<CTimeStep*>(m_root->GetUserObject(1))) {
+    if (auto* animator = CTimeStep::Of(m_root->GetUserObject(1))) {
         animator->SetTarget(y);
         animator->SetValue(y);
     }
@@ -347,7 +347,7 @@ tResult CKS2MenuBar::OnHandlePress(CWidget* handle)
 {
     MoveToSideInset();
     CAppBase* app = GetApplication();
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     if (!app)
         return kResOk;
     if (backdrop)

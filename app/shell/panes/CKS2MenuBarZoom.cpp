@@ -72,7 +72,7 @@ tResult CKS2MenuBar::OpenZoomEntry()
     m_zoomEntry->SetVisible(1, 0);
     m_zoomEntry->BringToFront(0);
     m_zoomEntry->SetVisible(1, 0);
-    if (auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget()))
+    if (auto* backdrop = GetMainBackdrop())
         (void)backdrop->PushModalSharedHeartbeat(m_zoomEntry);
     (void)m_zoomEntry->SelectAll(1);
     m_zoomEntry->SetFocus(0);
@@ -91,7 +91,7 @@ tResult CKS2MenuBar::CloseZoomEntry(uint32_t apply)
     } else {
         apply = 0;
     }
-    auto* backdrop = dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    auto* backdrop = GetMainBackdrop();
     const uint32_t frozen = backdrop ? backdrop->GetPresentFrozen() : 0;
     if (backdrop) {
         backdrop->SetPresentFrozen(1);

@@ -18,7 +18,7 @@ namespace {
 
 CTimeStep* Animator(CWidget* root, int32_t axis)
 {
-    return root ? dynamic_cast<CTimeStep*>(root->GetUserObject(axis)) : nullptr;
+    return root ? CTimeStep::Of(root->GetUserObject(axis)) : nullptr;
 }
 
 CTimeTrack* Track(CWidget* widget)

@@ -368,7 +368,7 @@ void CKS2PopupMenu::MoveKeyboardItem(bool down)
         return;
     CKS2Button* next = nullptr;
     {
-        CUpdateFreezeGuard freeze(dynamic_cast<CBackdrop*>(GetMainBackdropWidget()));
+        CUpdateFreezeGuard freeze(GetMainBackdrop());
         CKS2Button* open = m_submenuItem;
         CKS2Button* current = TakeCurrentItem();
         if (current && current == open)

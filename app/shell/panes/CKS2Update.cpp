@@ -356,7 +356,7 @@ tResult CKS2Update::FitPane(CWidget* area, int32_t wrap, int32_t lowest)
 void CKS2Update::ResetCloseButton()
 {
     CWidget* close = m_root->FindWidgetById(kWgtUpdateClose);
-    if (auto* animator = close ? dynamic_cast<CTimeStep*>(close->GetUserObject(0)) : nullptr) {
+    if (auto* animator = close ? CTimeStep::Of(close->GetUserObject(0)) : nullptr) {
         animator->SetValue(0.0f);
         animator->SetTarget(0.0f);
     }
@@ -372,7 +372,7 @@ tResult CKS2Update::RootHeartbeatProc(tMsgArg context, CWidget*)
 
 tResult CKS2Update::CloseButtonHeartbeatProc(tMsgArg, CWidget* widget)
 {
-    auto* animator = dynamic_cast<CTimeStep*>(widget->GetUserObject(0));
+    auto* animator = CTimeStep::Of(widget->GetUserObject(0));
     CWidgetEffectBase* light = FrontEffect(widget->GetParent(), 2);
     if (!animator || !light)
         return kResOk;

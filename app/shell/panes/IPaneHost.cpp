@@ -9,12 +9,14 @@
 CWidget* GetMainBackdropWidget()
 {
     CWindowBase* window = GetMainWindow();
-    return window ? dynamic_cast<CWidget*>(window->GetRootWidget()) : nullptr;
+    IRootWidget* root = window ? window->GetRootWidget() : nullptr;
+    return root ? root->AsWidget() : nullptr;
 }
 
 CBackdrop* GetMainBackdrop()
 {
-    return dynamic_cast<CBackdrop*>(GetMainBackdropWidget());
+    CWidget* root = GetMainBackdropWidget();
+    return root ? root->AsBackdrop() : nullptr;
 }
 
 tResult PresentProgressPane(CWidget* root)

@@ -260,6 +260,69 @@ TEST_F(BrushOutlineTest, TheOilOvalFollowsTheBlendedRadiusTurnedHalfATurnFromThe
     EXPECT_NE(At(image, int32_t(std::lround(200 + along)), int32_t(std::lround(200 + along))), kOutlineGround);
 }
 
+// A picture under the outline whose every pixel differs from its neighbours, so that a pixel
+// painted from another pixel's colour, or twice, shows.
+void FillVaried(CImage& target)
+{
+    CImNav nav(&target);
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+        for (int32_t x = 0; x < nav.GetWidth(); ++x)
+            nav.Pixels(y)[x] = 0xFF000000u | uint32_t(x * 7 + y * 3) % 256u << 16 | uint32_t(x * 5 + y * 11) % 256u << 8 |
+                               uint32_t(x * 13 + y) % 256u;
+}
+
+// The fast oval paints what the plain walk paints, to the bit: random sizes from the smallest
+// outline to beyond the largest, axis ratios either way, any angle, positions off the pixel grid
+// and partly off the view, and clips over any part.
+TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
+{
+    std::mt19937 random(122);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float angles[] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f, 6.2831855f};
+    int64_t painted = 0;
+    for (int trial = 0; trial < 240; ++trial) {
+        const bool large = trial % 20 == 19;
+        const int32_t side = large ? 1200 : 420;
+        OutlineShape shape;
+        shape.radius = large ? 200.0f + unit(random) * 360.0f : 8.0f + unit(random) * 192.0f;
+        shape.secondary = shape.radius * (trial % 3 == 0 ? 0.5f : 0.05f + unit(random) * 1.95f);
+        shape.angle = trial < 25 ? angles[trial % 5] + (trial / 5 % 2) * 1e-3f : unit(random) * 6.2831855f;
+        const float reach = 0.9f * std::max(shape.radius, shape.secondary) + 3.0f;
+        shape.x = trial % 4 == 0 ? std::floor(unit(random) * float(side)) : unit(random) * float(side);
+        shape.y = trial % 4 == 1 ? std::floor(unit(random) * float(side)) + 0.5f : unit(random) * float(side);
+        if (trial % 2 == 0) {
+            // Most shapes whole within the view.
+            shape.x = std::clamp(shape.x, reach, float(side) - reach);
+            shape.y = std::clamp(shape.y, reach, float(side) - reach);
+        }
+        tCRect clip{0, 0, side, side};
+        if (trial % 3 == 1) {
+            const int32_t left = int32_t(unit(random) * float(side)), top = int32_t(unit(random) * float(side));
+            clip = {left, top, left + 1 + int32_t(unit(random) * float(side - left)),
+                    top + 1 + int32_t(unit(random) * float(side - top))};
+        }
+        SCOPED_TRACE(testing::Message() << "R " << shape.radius << " S " << shape.secondary << " angle " << shape.angle
+                                        << " at " << shape.x << "," << shape.y << " clip " << clip.left << ","
+                                        << clip.top << "," << clip.right << "," << clip.bottom);
+        CImage plain(side, side), fast(side, side);
+        FillVaried(plain);
+        FillVaried(fast);
+        COutlinePainter(renderer, &plain, clip).PaintOilOvalReference(shape);
+        COutlinePainter(renderer, &fast, clip).PaintOilOval(shape);
+        CImNav plainNav(&plain), fastNav(&fast);
+        CImage ground(side, side);
+        FillVaried(ground);
+        CImNav groundNav(&ground);
+        for (int32_t y = 0; y < side; ++y) {
+            for (int32_t x = 0; x < side; ++x) {
+                ASSERT_EQ(fastNav.Pixels(y)[x], plainNav.Pixels(y)[x]) << x << "," << y;
+                painted += plainNav.Pixels(y)[x] != groundNav.Pixels(y)[x];
+            }
+        }
+    }
+    EXPECT_GT(painted, 300000);
+}
+
 TEST_F(BrushOutlineTest, ALineIsARidgeAlongTheSegmentWithRowsOnlyOverItsSpanWidenedByOneAndAHalf)
 {
     COutlinePainter painter(renderer, &image, all);

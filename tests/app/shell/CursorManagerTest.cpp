@@ -246,6 +246,44 @@ TEST_F(CursorManagerTest, BetweenStrokesTheOutlineStandsAtThePointerWhateverTheV
     EXPECT_NEAR(manager.GetRecord().y, at.y - 20.0f, 1e-3f);
 }
 
+// During a stroke the heartbeat leaves the outline where the stroke's latest step put it, not at
+// the nib trailing behind the pen, so that the outline does not jump between the two with every
+// heartbeat and step. Once the pen is up it stands at the pointer again, and the next stroke
+// starts from the nib until its first step.
+TEST_F(CursorManagerTest, DuringAStrokeTheHeartbeatKeepsTheOutlineAtTheStrokesLatestStep)
+{
+    const CPenSample hover{100.0f, 80.0f, 0.0f, 1.0f, 0.0f, 0};
+    ASSERT_EQ(tool->UpdateNibDirection(canvas, hover), kResOk);
+    const auto nibInView = [&] {
+        const CPenSample nib = tool->GetPenSample();
+        tCFPoint at{nib.x, nib.y};
+        canvas.CanvasToView(&at);
+        return tCFPoint{at.x - 10.0f, at.y - 20.0f};
+    };
+    host.pen = true;
+    Heartbeat(200.0f, 150.0f);
+    const OutlineRecord step = manager.GetRecord();
+    host.Clear();
+    manager.UpdateCursor(view, nullptr, 1);
+    EXPECT_TRUE(host.invalidated.empty());
+    EXPECT_FLOAT_EQ(manager.GetRecord().x, step.x);
+    EXPECT_FLOAT_EQ(manager.GetRecord().y, step.y);
+    Heartbeat(230.0f, 150.0f);
+    manager.UpdateCursor(view, nullptr, 1);
+    EXPECT_FLOAT_EQ(manager.GetRecord().x, step.x + 30.0f);
+    EXPECT_NE(manager.GetRecord().x, nibInView().x);
+
+    host.pen = false;
+    host.pointer = tCPoint{310, 220};
+    manager.UpdateCursor(view, nullptr, 1);
+    EXPECT_FLOAT_EQ(manager.GetRecord().x, 300.0f);
+    EXPECT_FLOAT_EQ(manager.GetRecord().y, 200.0f);
+    host.pen = true;
+    manager.UpdateCursor(view, nullptr, 1);
+    EXPECT_NEAR(manager.GetRecord().x, nibInView().x, 1e-3f);
+    EXPECT_NEAR(manager.GetRecord().y, nibInView().y, 1e-3f);
+}
+
 TEST_F(CursorManagerTest, WithoutAWidgetTheOutlineGoesAndTheSystemCursorComesBack)
 {
     Heartbeat(200.0f, 150.0f);

@@ -220,10 +220,11 @@ public:
     std::vector<Message> messages;
 };
 
-// A backdrop: the widget tree's root that also serves the window.
+// A backdrop: the widget tree's root that also serves the window, and answers the widget it is.
 class BackdropRoot : public TestRoot, public RecordingRoot {
 public:
     BackdropRoot() : TestRoot(640, 480) {}
+    CWidget* AsWidget() override { return this; }
 };
 
 inline void FillLayerCells(CLayer& layer, const PaintCell& cell)

@@ -38,6 +38,7 @@ public:
     tResult DispatchMButtonUp(CWidget**, tCPoint* p) override { return Point("mup", p); }
     tResult DispatchRButtonDown(CWidget**, tCPoint* p) override { return Press("rdown", p); }
     tCPoint GetPressPoint() const override { return pressPoint; }
+    CWidget* AsWidget() override { return nullptr; }
     tResult DispatchRButtonUp(CWidget**, tCPoint* p) override { return Point("rup", p); }
     tResult DispatchMouseWheel(CWidget**, tCPoint wheel, tCPoint* p) override
     {

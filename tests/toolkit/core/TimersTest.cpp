@@ -64,6 +64,13 @@ TEST_F(TimersTest, ASteppedValueAtItsTargetStopsAndAZeroStepTimeArrivesAtOnce)
     CTimeStep instant(0, 50, 0, 1, true);
     EXPECT_EQ(instant.GetValue(), 50);
     EXPECT_FALSE(instant.IsRunning());
+
+    // Kept as a widget's user object, a step is told from the other objects kept there.
+    CTimeTrack track(0.0f, 1.0f, 100, 0, false, true);
+    EXPECT_EQ(CTimeStep::Of(&still), &still);
+    EXPECT_EQ(CTimeStep::Of(static_cast<tCBaseObject*>(&instant)), &instant);
+    EXPECT_EQ(CTimeStep::Of(&track), nullptr);
+    EXPECT_EQ(CTimeStep::Of(nullptr), nullptr);
 }
 
 TEST_F(TimersTest, ASmoothStepIsShapedBetweenItsSteps)
@@ -182,6 +189,52 @@ TEST(SineTable, EntriesCoverOneTurnAndEveryAngleFindsOne)
     EXPECT_EQ(SineTableIndex(1.5707964f + 6.2831855f * 3), 1999);
     EXPECT_EQ(SineTableIndex(INFINITY), 0);
     EXPECT_NEAR(LookUpSinCos(100.0f).sine, std::sin(100.0f), 1e-3f);
+}
+
+// The look-ups bring an angle into one turn without fmod where they can: every float of the
+// turns around the table's own (zeros, the turn's neighbours, two turns and beyond, tiny and
+// huge angles) reads what fmod's remainder reads, to the bit.
+TEST(SineTable, AnglesReadTheEntriesFmodsRemainderReads)
+{
+    BuildSineTable();
+    const tSinCos* table = GetSineTable();
+    constexpr double kTurn = 6.2831854820251465;
+    const auto reference = [&](float angle, int32_t* index) {
+        double turn = std::fmod(double(angle), kTurn);
+        if (turn < 0.0)
+            turn += kTurn;
+        const double place = turn * 7999.0 / kTurn;
+        *index = std::clamp(int32_t(place), 0, kSineTableEntries - 1);
+        const int32_t low = std::clamp(int32_t(place), 0, kSineTableEntries - 2);
+        const float weight = float(std::clamp(place - double(low), 0.0, 1.0));
+        return tSinCos{table[low].sine + (table[low + 1].sine - table[low].sine) * weight,
+                       table[low].cosine + (table[low + 1].cosine - table[low].cosine) * weight};
+    };
+    std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-45f, -1e-45f, 3e38f, -3e38f, 100.0f, -40.0f};
+    for (const float edge : {6.2831855f, 12.566371f, 18.849556f, 3.1415927f}) {
+        float up = edge, down = edge;
+        for (int i = 0; i < 2000; ++i) {
+            angles.insert(angles.end(), {up, down, -up, -down});
+            up = std::nextafter(up, 100.0f);
+            down = std::nextafter(down, 0.0f);
+        }
+    }
+    std::mt19937 random(122);
+    std::uniform_real_distribution<float> spread(-20.0f, 20.0f);
+    for (int i = 0; i < 200000; ++i)
+        angles.push_back(spread(random));
+    int differing = 0;
+    for (const float angle : angles) {
+        int32_t index = 0;
+        const tSinCos expected = reference(angle, &index);
+        const tSinCos read = LookUpSinCosInterpolated(angle);
+        const bool same = std::memcmp(&expected, &read, sizeof read) == 0 && SineTableIndex(angle) == index;
+        if (!same && ++differing <= 5)
+            ADD_FAILURE() << "angle " << angle << " reads " << read.sine << ", " << read.cosine << " at "
+                          << SineTableIndex(angle) << " instead of " << expected.sine << ", " << expected.cosine
+                          << " at " << index;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Answers the progress notifications as a display would and records them.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "toolkit/imaging/SubtractRect.h"
 #include "toolkit/widgets/CRegion.h"
 
 namespace {
@@ -283,6 +285,75 @@ TEST(CRegionTest, RandomEditsMatchABitmapModel)
             ExpectMatchesModel(region, model, step);
             if (HasFatalFailure())
                 return;
+        }
+    }
+}
+
+// The rects after adding `rect`, as the plain cut makes them: the new rect's pieces cut by every
+// rect present that it does not swallow, each cut replacing a piece by its first part and
+// appending the others, then the swallowed rects dropped and the pieces appended.
+std::vector<tCRect> PlainAdd(std::vector<tCRect> rects, const tCRect& rect)
+{
+    const auto encloses = [](const tCRect& outer, const tCRect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+               outer.bottom >= inner.bottom;
+    };
+    if (rect.IsEmpty())
+        return rects;
+    for (const tCRect& e : rects)
+        if (encloses(e, rect))
+            return rects;
+    std::vector<tCRect> pieces{rect};
+    for (const tCRect& e : rects) {
+        if (encloses(rect, e))
+            continue;
+        const size_t present = pieces.size();
+        size_t i = 0;
+        for (size_t handled = 0; handled < present; ++handled) {
+            tCRect parts[4];
+            const int32_t count = SubtractRect(pieces[i], e, parts);
+            if (count == 0) {
+                pieces.erase(pieces.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            pieces[i++] = parts[0];
+            pieces.insert(pieces.end(), parts + 1, parts + count);
+        }
+    }
+    std::erase_if(rects, [&](const tCRect& e) { return encloses(rect, e); });
+    rects.insert(rects.end(), pieces.begin(), pieces.end());
+    return rects;
+}
+
+// Adding a rect gives the very rects, in the very order, that the plain cut gives, for runs of
+// rects that overlap as the brush outline's do (rings of sectors moving a little at a time) and
+// for scattered ones.
+TEST(CRegionTest, AddedRectsArePiecedAsThePlainCutPiecesThem)
+{
+    std::mt19937 random(122);
+    std::uniform_int_distribution<int32_t> step(-3, 3), place(0, 200), size(1, 40);
+    for (int run = 0; run < 40; ++run) {
+        CRegion region;
+        std::vector<tCRect> plain;
+        int32_t cx = 300, cy = 300;
+        for (int add = 0; add < 120; ++add) {
+            tCRect rect;
+            if (run % 2 == 0) {
+                // One of 12 sectors of a ring of radius 40 about a centre that wanders.
+                if (add % 12 == 0) {
+                    cx += step(random);
+                    cy += step(random);
+                }
+                const double angle = (add % 12) * 3.14159265358979 / 6.0;
+                const int32_t x = cx + int32_t(40.0 * std::cos(angle)), y = cy + int32_t(40.0 * std::sin(angle));
+                rect = {x - 12, y - 12, x + 12 + add % 3, y + 12};
+            } else {
+                const int32_t left = place(random), top = place(random);
+                rect = {left, top, left + size(random), top + size(random)};
+            }
+            plain = PlainAdd(plain, rect);
+            ASSERT_EQ(region.AddRect(rect), kResOk);
+            ASSERT_EQ(RectsOf(region), plain) << "run " << run << " add " << add;
         }
     }
 }
