@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "paint/tools/CToolBase.h"
+#include "paint/tools/SweptSpanCells.h"
 
 template <typename Tool>
 class CCountingTool : public Tool {
@@ -16,8 +17,18 @@ protected:
     using Cell = typename Tool::Cell;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override
     {
-        ++cells;
+        cells += m_inRun ? 0 : 1;
         Tool::PaintCell(cell, grain, place, width, edgeWeight);
+    }
+    // A run's cells are counted here, whether the tool paints them itself or hands them to
+    // PaintCell.
+    void PaintCellRun(Cell* run, const uint32_t* coverage, const SweptCells& swept, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            cells += swept.edge[i] != 0 ? 1 : 0;
+        m_inRun = true;
+        Tool::PaintCellRun(run, coverage, swept, count);
+        m_inRun = false;
     }
     tResult PaintFirstSegment(CCanvas& canvas, const StrokeContext& context, CCellRect* rect) override
     {
@@ -34,4 +45,7 @@ protected:
         ++segments;
         return Tool::PaintLastSegment(canvas, context, rect);
     }
+
+private:
+    bool m_inRun = false;
 };

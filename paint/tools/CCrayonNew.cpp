@@ -19,8 +19,6 @@ constexpr int32_t kWaxShine = 230;
 CCrayonNew::CCrayonNew()
 {
     m_id = kToolCrayon;
-    // Unlike the chalk it looks up its nib's paint, from a table made once per sweep.
-    SetNibKernel(NibKernel::kTabled);
 }
 
 void CCrayonNew::ApplySettings()

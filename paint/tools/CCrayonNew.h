@@ -15,6 +15,7 @@ public:
     CCrayonNew();
 
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
 
 protected:
     void ApplySettings() override;
@@ -23,4 +24,9 @@ protected:
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+    // Not the chalk's: the crayon's cells go to its own dab painter.
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override
+    {
+        CToolBase::PaintCellRun(cells, coverage, swept, count);
+    }
 };

@@ -3,7 +3,9 @@
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CEraserNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The eraser's dab painter: the scrape E grows with the pressure squared, the nib's strength,
 // the cell's share of the sweep and the paint's thickness; it takes the thickness first and only
@@ -73,3 +75,37 @@ void CEraserNew::PaintCell(Cell* cell, uint32_t, const CNibPlace& place, float w
     cell->shine = uint8_t(cell->shine - std::min<int32_t>(cell->shine, excess));
     cell->extra = uint8_t(cell->extra - std::min<int32_t>(cell->extra, excess));
 }
+
+#if defined(__SSE2__)
+
+// A following segment's strength is the nib's profile, looked up by the kernels, and so is that
+// of the cells a shaped segment's fade surely keeps; the other strengths are worked out cell by
+// cell.
+void CEraserNew::PaintCellRun(Cell* cells, const uint32_t*, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    double strengths[SweptCells::kMost];
+    const int32_t lanes = WholeLanes(count);
+    if (m_segmentPhase == kPhaseTap) {
+        for (int32_t i = 0; i < lanes; ++i)
+            strengths[i] = i < count ? ShapeStrength({swept.along[i], swept.across[i]}, swept.width[i]) : 0.0;
+    } else {
+        float profiles[SweptCells::kMost];
+        LeadProfiles(kernels, m_nibTable[0], m_toolFlag, kPhaseFollowing, swept, count, profiles);
+        for (int32_t i = 0; i < lanes; ++i)
+            strengths[i] = profiles[i];
+        if (m_segmentPhase != kPhaseFollowing) {
+            // Where the fade keeps the profile the strength is the profile itself.
+            uint8_t decisions[SweptCells::kMost];
+            kernels.fadeDecisions(m_segmentPhase, true, swept, count, decisions);
+            for (int32_t i = 0; i < count; ++i)
+                if (decisions[i] != kFadeKeeps)
+                    strengths[i] = ShapeStrength({swept.along[i], swept.across[i]}, swept.width[i]);
+        }
+    }
+    EraserRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    kernels.eraser(terms, strengths, cells, swept, count);
+}
+
+#endif

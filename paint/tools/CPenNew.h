@@ -25,6 +25,7 @@ public:
     float GetEndCapFactor() const override { return 2.0f; }
     float GetStartCapFactor() const override { return 2.0f; }
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
 
     tResult GetPropertyList(tCArray<CToolProperty*>* list) override;
     // Sets only the common property; every id rebuilds the nib tables.

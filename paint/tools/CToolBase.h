@@ -41,10 +41,17 @@ enum : int32_t {
     kPhaseTap = 4
 };
 
-// Which code looks up the nib's paint for the cells of a sweep and updates the nib: the plain
-// arithmetic on the nib entries, or a table of both rows' channels made once per sweep with the
-// pick-up's and the smoothing's shortcuts, which give the same cells.
-enum class NibKernel : uint32_t { kReference, kTabled };
+// Which code paints the cells of a sweep and updates the nib: the plain arithmetic cell by cell
+// on the nib entries (kReference), or kernels over runs of cells with a table of both rows'
+// channels made once per sweep and the pick-up's and the smoothing's shortcuts, which give the
+// same cells: in SSE2 (kTabled), or with AVX2's wider vectors where the processor has them
+// (kWide).
+enum class NibKernel : uint32_t { kReference, kTabled, kWide };
+
+// Whether this processor runs `kernel`: kWide needs AVX2.
+bool RunsNibKernel(NibKernel kernel);
+// The fastest kernel this processor runs, which the tools take when they are made.
+NibKernel FastestNibKernel();
 
 // The channels of one entry of the tabled kernel's paint table.
 inline constexpr int32_t kNibTableChannels = 8;
@@ -76,7 +83,8 @@ public:
     // the paint colour is opaque black, its value 0, and no cursor is redrawn.
     void SetShellServices(IShellServices* services) { m_services = services; }
     IShellServices* GetShellServices() const { return m_services; }
-    void SetNibKernel(NibKernel kernel) { m_nibKernel = kernel; }
+    // A kernel this processor does not run gives way to kTabled.
+    void SetNibKernel(NibKernel kernel) { m_nibKernel = RunsNibKernel(kernel) ? kernel : NibKernel::kTabled; }
     NibKernel GetNibKernel() const { return m_nibKernel; }
 
     tResult OnMessage(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply) override;
@@ -153,6 +161,9 @@ public:
     // paints its closing segment at the peak pressure).
     virtual uint32_t GetStillRate() const { return 0; }
     virtual uint32_t PicksUpPaint() const { return 0; }
+    // 1: the dab painter looks the nib's paint up (SampleNibPaint), so the fast kernels make a
+    // table of it for each sweep.
+    virtual uint32_t SamplesNibPaint() const { return 0; }
     // Weight of the previous nib direction when a new one is formed.
     virtual float GetDirectionInertia() const { return 3.0f; }
 
@@ -344,7 +355,7 @@ private:
     // The nib rows' channels as floats, kNibTableChannels to an entry (blue x alpha, green x
     // alpha, red x alpha, alpha, thickness, wetness, shine, extra), valid
     // while a sweep walks its cells; and the loaded row's entries the table was last made from.
-    NibKernel m_nibKernel = NibKernel::kTabled;
+    NibKernel m_nibKernel = FastestNibKernel();
     // Two tables take turns: the loaded row's table of one sweep is the working row's of the next.
     alignas(16) float m_paintTables[2][kNibEntries][kNibTableChannels] = {};
     // Which of them holds the working row; the other holds the loaded row.

@@ -485,7 +485,7 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
     if (!(Length2(SubtractVector2(to, from)) > kOutlineForPickUp))
         return;
     const CPaintCellNav* cells = context.cells && context.cells->IsValid() ? context.cells : nullptr;
-    if (m_nibKernel != NibKernel::kTabled) {
+    if (m_nibKernel == NibKernel::kReference) {
         for (int32_t i = 0; i < kNibEntries; ++i) {
             PickUpPlace place;
             if (!FindPickUpPlace(cells, Lerp2(from, to, float(i) / float(kNibEntries - 1)), &place)) {
@@ -497,7 +497,7 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
         }
         return;
     }
-    // The tabled kernel finds all the points' places first, four at a time, keeps the four cells
+    // The fast kernels find all the points' places first, four at a time, keeps the four cells
     // under neighbouring points, then hands the whole row over.
     PickUpPlace places[kNibEntries];
     uint8_t onCanvas[kNibEntries];
@@ -536,7 +536,7 @@ void CToolBase::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 void CToolBase::SmoothNibPaint()
 {
 #if defined(__SSE2__)
-    if (m_nibKernel == NibKernel::kTabled) {
+    if (m_nibKernel != NibKernel::kReference) {
         SmoothNibRow(m_loadedNib.entries);
         return;
     }

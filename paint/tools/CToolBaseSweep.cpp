@@ -147,7 +147,7 @@ tResult CToolBase::PaintSweep(CCanvas& canvas, const StrokeContext& context, CCe
             mode = across * 2.0f < Length2(SubtractVector2(m_currentNib.right, m_currentNib.left)) ? kSweepCrossLeft
                                                                                                    : kSweepCrossRight;
         }
-        if (m_nibKernel == NibKernel::kTabled)
+        if (m_nibKernel != NibKernel::kReference && SamplesNibPaint())
             BuildNibPaintTable();
         const tResult swept = PaintSweepCells(cells, mode, crossing);
         m_paintTableValid = false;
@@ -242,7 +242,7 @@ void CToolBase::UpdateOutlineCentre()
 // its leftmost to its rightmost edge (so the inside of a sharp turn is filled); where the two
 // outlines cross, the nib turned about the crossing and the two triangles on either side of it
 // are walked as two pieces. A span's cells, their edge weights, places and widths, come a run
-// at a time from SpanCellsPlain, or with the tabled kernel from SpanCellsFast.
+// at a time from SpanCellsPlain, or with the fast kernels from SpanCellsFast.
 tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPoint crossing)
 {
     if (!cells.IsValid() || cells.IsEmpty())
@@ -296,11 +296,14 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
             const int32_t last = std::min(int32_t(std::ceil(span.right)) - 1, clip.right - 1);
             for (int32_t x = first; x <= last; x += SweptCells::kMost) {
                 const int32_t count = std::min(last - x + 1, SweptCells::kMost);
-                const bool tabled = m_nibKernel == NibKernel::kTabled;
-                (tabled ? SpanCellsFast : SpanCellsPlain)(span, outlines, x, count, &swept);
+                const bool fast = m_nibKernel != NibKernel::kReference;
+                (fast ? SpanCellsFast : SpanCellsPlain)(span, outlines, x, count, &swept);
+                // The kernels read whole lanes of four; past the run the coverage is 0.
                 uint32_t coverage[SweptCells::kMost];
                 for (int32_t i = 0; i < count; ++i)
                     coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(swept.edge[i])) >> 8;
+                for (int32_t i = count; i < ((count + 3) & ~3); ++i)
+                    coverage[i] = 0;
                 // The run's first and last painted cells, found from its ends, where the cells without
                 // a share of the span lie.
                 int32_t firstPainted = 0, lastPainted = count - 1;
@@ -312,7 +315,7 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
                     painted[0] = std::min(painted[0], x + firstPainted);
                     painted[1] = std::max(painted[1], x + lastPainted);
                 }
-                if (tabled) {
+                if (fast) {
                     PaintCellRun(&cellRow[x - clip.left], coverage, swept, count);
                     continue;
                 }

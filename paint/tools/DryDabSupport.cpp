@@ -6,6 +6,8 @@
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CToolBase.h"
+#include "paint/tools/DryDabKernels.h"
+#include "paint/tools/SweptSpanCells.h"
 
 namespace {
 
@@ -63,4 +65,36 @@ void LayDab(PaintCell* cell, uint32_t colour, uint32_t shine, uint32_t extra)
     cell->colour = LinearLightOver(GetGammaTables(), colour, cell->colour);
     cell->shine = uint8_t(MixByOverWeights(cell->shine, shine, weights));
     cell->extra = uint8_t(MixByOverWeights(cell->extra, extra, weights));
+}
+
+void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
+                  const SweptCells& swept, int32_t count, float* profiles)
+{
+    float positions[SweptCells::kMost];
+    const int32_t lanes = WholeLanes(count);
+    for (int32_t i = 0; i < lanes; ++i)
+        positions[i] = turned ? 1.0f - swept.across[i] : swept.across[i];
+    kernels.nibValues(table, positions, swept.width, count, profiles);
+    if (phase == kPhaseFollowing)
+        return;
+    uint8_t decisions[SweptCells::kMost];
+    kernels.fadeDecisions(phase, false, swept, count, decisions);
+    for (int32_t i = 0; i < count; ++i) {
+        if (decisions[i] == kFadeExact)
+            profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
+        else if (decisions[i] == kFadeClears)
+            profiles[i] = 0.0f;
+    }
+}
+
+DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded)
+{
+    DryRunTerms terms;
+    terms.pressure = working.position.pressure;
+    terms.pressureStep = loaded.position.pressure - working.position.pressure;
+    terms.grainLow = working.grainLow;
+    terms.grainLowStep = loaded.grainLow - working.grainLow;
+    terms.grainHigh = working.grainHigh;
+    terms.grainHighStep = loaded.grainHigh - working.grainHigh;
+    return terms;
 }

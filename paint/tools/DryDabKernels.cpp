@@ -1,0 +1,46 @@
+#include "paint/tools/DryDabKernels.h"
+
+#if defined(__SSE2__)
+
+#include "paint/tools/DryDabKernelBodies.h"
+
+namespace {
+
+void Sse2NibValues(const float* table, const float* positions, const float* widths, int32_t count, float* values)
+{
+    NibValuesBody(table, positions, widths, count, values);
+}
+
+void Sse2FadeDecisions(int32_t phase, bool eraser, const SweptCells& swept, int32_t count, uint8_t* decisions)
+{
+    FadeDecisionsBody(phase, eraser, swept, count, decisions);
+}
+
+void Sse2Pencil(const PencilRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
+                const SweptCells& swept, int32_t count)
+{
+    PencilBody(terms, profiles, cells, grain, swept, count);
+}
+
+void Sse2Chalk(const ChalkRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
+               const SweptCells& swept, int32_t count)
+{
+    ChalkBody(terms, profiles, cells, grain, swept, count);
+}
+
+void Sse2Eraser(const EraserRunTerms& terms, const double* strengths, PaintCell* cells, const SweptCells& swept,
+                int32_t count)
+{
+    EraserBody(terms, strengths, cells, swept, count);
+}
+
+constexpr DryDabKernels kSse2DryKernels{Sse2NibValues, Sse2FadeDecisions, Sse2Pencil, Sse2Chalk, Sse2Eraser};
+
+}  // namespace
+
+const DryDabKernels& GetDryDabKernels(NibKernel kernel)
+{
+    return kernel == NibKernel::kWide ? WideDryDabKernels() : kSse2DryKernels;
+}
+
+#endif
