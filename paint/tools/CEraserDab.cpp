@@ -78,34 +78,22 @@ void CEraserNew::PaintCell(Cell* cell, uint32_t, const CNibPlace& place, float w
 
 #if defined(__SSE2__)
 
-// A following segment's strength is the nib's profile, looked up by the kernels, and so is that
-// of the cells a shaped segment's fade surely keeps; the other strengths are worked out cell by
-// cell.
-void CEraserNew::PaintCellRun(Cell* cells, const uint32_t*, const SweptCells& swept, int32_t count)
+// The kernels look the nib's profile up and paint the cells, but for those they leave to
+// PaintCell: on a tap, and where a fade's exponentials must be worked out exactly.
+void CEraserNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
 {
     const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
-    double strengths[SweptCells::kMost];
-    const int32_t lanes = WholeLanes(count);
-    if (m_segmentPhase == kPhaseTap) {
-        for (int32_t i = 0; i < lanes; ++i)
-            strengths[i] = i < count ? ShapeStrength({swept.along[i], swept.across[i]}, swept.width[i]) : 0.0;
-    } else {
-        float profiles[SweptCells::kMost];
-        LeadProfiles(kernels, m_nibTable[0], m_toolFlag, kPhaseFollowing, swept, count, profiles);
-        for (int32_t i = 0; i < lanes; ++i)
-            strengths[i] = profiles[i];
-        if (m_segmentPhase != kPhaseFollowing) {
-            // Where the fade keeps the profile the strength is the profile itself.
-            uint8_t decisions[SweptCells::kMost];
-            kernels.fadeDecisions(m_segmentPhase, true, swept, count, decisions);
-            for (int32_t i = 0; i < count; ++i)
-                if (decisions[i] != kFadeKeeps)
-                    strengths[i] = ShapeStrength({swept.along[i], swept.across[i]}, swept.width[i]);
-        }
-    }
+    float profiles[SweptCells::kMost];
+    LeadProfiles(kernels, m_nibTable[0], m_toolFlag, kPhaseFollowing, swept, count, profiles);
     EraserRunTerms terms;
     terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
-    kernels.eraser(terms, strengths, cells, swept, count);
+    uint8_t deferred[SweptCells::kMost];
+    kernels.eraser(terms, m_segmentPhase, profiles, cells, swept, count, deferred);
+    if (m_segmentPhase == kPhaseFollowing)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (deferred[i])
+            PaintCell(&cells[i], coverage[i], {swept.along[i], swept.across[i]}, swept.width[i], swept.edge[i]);
 }
 
 #endif

@@ -42,7 +42,8 @@ inline F4 InterpolatedNibValues(const float* table, F4 u)
 }
 
 // The averaging lookup: the entries under [u - step/2, u + step/2], the end ones weighted by
-// how much of them the window covers, the sum divided by the step.
+// how much of them the window covers, the sum divided by the step. The table has three readable
+// floats past its entries.
 inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
 {
     const F4 halfStep = _mm_mul_ps(step, SetF4(0.5f));
@@ -64,21 +65,33 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
     firstWeight = _mm_andnot_ps(_mm_castsi128_ps(empty), firstWeight);
     const F4 lastWeight = _mm_andnot_ps(sameF, _mm_sub_ps(hi, _mm_cvtepi32_ps(last)));
     F4 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(GatherF4(table, first), firstWeight));
-    // Terms k = 1 .. count - 1 of each lane: weight 1 in the middle, lastWeight at the end.
+    // The middle terms weigh 1, so each adds its entry as it stands. Each lane reads its entries
+    // four at a time from first + 1 on, and a transpose lines the four lanes' k-th entries up; a
+    // lane past its own terms reads from at most entry 119 on and adds nothing.
     const I4 terms = SubI4(last, first);
-    alignas(16) int32_t termCounts[4];
-    StoreI4(termCounts, terms);
+    const I4 middle = SubI4(terms, SetI4(1));
+    alignas(16) int32_t firsts[4], middles[4];
+    StoreI4(firsts, first);
+    StoreI4(middles, middle);
     int32_t most = 0;
     for (int32_t lane = 0; lane < 4; ++lane)
-        most = termCounts[lane] > most ? termCounts[lane] : most;
-    for (int32_t k = 1; k <= most; ++k) {
-        const I4 kk = SetI4(k);
-        const F4 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(terms, SetI4(1)), kk));
-        const F4 isLast = _mm_castsi128_ps(_mm_cmpeq_epi32(terms, kk));
-        const F4 weight = _mm_or_ps(_mm_and_ps(isLast, lastWeight), _mm_andnot_ps(isLast, SetF4(1.0f)));
-        const F4 term = _mm_mul_ps(GatherF4(table, MinI4(AddI4(first, kk), lastEntry)), weight);
-        sum = _mm_or_ps(_mm_and_ps(active, _mm_add_ps(sum, term)), _mm_andnot_ps(active, sum));
+        most = middles[lane] > most ? middles[lane] : most;
+    for (int32_t k = 0; k < most; k += 4) {
+        const auto row = [&](int32_t lane) {
+            const int32_t from = firsts[lane] + 1 + k;
+            return LoadF4(table + (from < kLaneNibEntries - 1 ? from : kLaneNibEntries - 1));
+        };
+        F4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const F4 entries[4] = {r0, r1, r2, r3};
+        for (int32_t c = 0; c < 4; ++c) {
+            const F4 active = _mm_castsi128_ps(_mm_cmpgt_epi32(middle, SetI4(k + c)));
+            sum = _mm_or_ps(_mm_and_ps(active, _mm_add_ps(sum, entries[c])), _mm_andnot_ps(active, sum));
+        }
     }
+    const F4 hasLast = _mm_castsi128_ps(_mm_cmpgt_epi32(terms, _mm_setzero_si128()));
+    const F4 withLast = _mm_add_ps(sum, _mm_mul_ps(GatherF4(table, last), lastWeight));
+    sum = _mm_or_ps(_mm_and_ps(hasLast, withLast), _mm_andnot_ps(hasLast, sum));
     return _mm_mul_ps(sum, scale);
 }
 
@@ -103,17 +116,30 @@ inline void NibValuesBody(const float* table, const float* positions, const floa
     }
 }
 
-// exp(-t) for 0 <= t <= 700 within a few parts in 10^9: a power of two times the exponential of
-// a rest within +-ln 2 / 2, summed as a series of nine terms. It only decides where a fade is
-// sure to keep or clear the profile; the fade's own value comes from exp.
-inline D4 RoughExpNegative(D4 t)
+// exp(-t) for 0 <= t <= 700 within a few parts in 10^14: a power of two times the exponential of
+// a rest within +-ln 2 / 2, its Taylor series to the 11th power. It decides where a fade surely
+// keeps or clears the profile, and gives a fade's value where rounding that to a float cannot
+// tell it from the exact one.
+inline D4 NearExpNegative(D4 t)
 {
+    static constexpr double kInverseFactorials[12] = {1.0,
+                                                      1.0,
+                                                      1.0 / 2.0,
+                                                      1.0 / 6.0,
+                                                      1.0 / 24.0,
+                                                      1.0 / 120.0,
+                                                      1.0 / 720.0,
+                                                      1.0 / 5040.0,
+                                                      1.0 / 40320.0,
+                                                      1.0 / 362880.0,
+                                                      1.0 / 3628800.0,
+                                                      1.0 / 39916800.0};
     const D4 y = SetD4(0.0) - t * SetD4(1.4426950408889634);
     const I4 n = ConvertD4(y);
     const D4 g = (y - FromI4(n)) * SetD4(0.6931471805599453);
-    D4 sum = SetD4(1.0);
-    for (int32_t k = 8; k >= 1; --k)
-        sum = SetD4(1.0) + g * sum / SetD4(double(k));
+    D4 sum = SetD4(kInverseFactorials[11]);
+    for (int32_t k = 10; k >= 0; --k)
+        sum = sum * g + SetD4(kInverseFactorials[k]);
     return sum * Pow2D4(n);
 }
 
@@ -139,46 +165,85 @@ inline D4 FadeAlong(int32_t phase, bool eraser, D4 u)
     }
 }
 
-// Where a fade is sure to keep the profile (at least its upper bound) or to clear it (at most
-// its lower bound), with a margin far beyond the rough exponential's error.
-inline void FadeDecisionsBody(int32_t phase, bool eraser, const SweptCells& swept, int32_t count,
-                              uint8_t* decisions)
+// The fade bells' exponent for a place: (3.5 x)^2 / 2 across and along, as the exact fade forms
+// each.
+inline D4 FadeExponent(int32_t phase, bool eraser, D4 along, D4 across)
+{
+    const D4 x = across - SetD4(0.5), u = FadeAlong(phase, eraser, along);
+    const D4 a = x * SetD4(3.5), b = u * SetD4(3.5);
+    return a * a / SetD4(2.0) + b * b / SetD4(2.0);
+}
+
+// ShapeLeadProfile of each cell's profile, in place where the near exponential decides it: the
+// fade surely keeps or clears the profile, or scales it to the float that every value within a
+// margin of the near one rounds to, which the exact value lies within (the exponentials of the
+// library and the near one differ by parts in 10^13, far inside the margin). The other cells keep
+// their profiles and are marked in `exact`.
+inline void LeadFadesBody(int32_t phase, const SweptCells& swept, int32_t count, float* profiles, uint8_t* exact)
 {
     const bool tap = phase == kPhaseTap;
-    const D4 keepsFrom = SetD4((tap ? 0.63 : 0.3) * 1.0001);
-    const D4 clearsTo = SetD4(tap ? 0.3 * 0.9999 : -1.0);
+    const double lo = tap ? 0.3 : 0.0, hi = tap ? 0.63 : 0.3;
+    constexpr double kMargin = 1e-9;
+    const D4 keepsFrom = SetD4(hi * (1.0 + kMargin)), scaledTo = SetD4(hi * (1.0 - kMargin));
+    const D4 clearsTo = SetD4(tap ? lo * (1.0 - kMargin) : -1.0), scaledFrom = SetD4(lo * (1.0 + kMargin));
     for (int32_t i = 0; i < count; i += 4) {
-        const D4 across = FromF4(LoadF4(swept.across + i)) - SetD4(0.5);
-        const D4 along = FadeAlong(phase, eraser, FromF4(LoadF4(swept.along + i)));
-        const D4 e = RoughExpNegative(SetD4(6.125) * (across * across + along * along));
-        const int32_t keeps = MaskBitsD4(LessEqualD4(keepsFrom, e));
-        const int32_t clears = MaskBitsD4(LessEqualD4(e, clearsTo));
-        for (int32_t k = 0; k < LanesOf(count, i); ++k)
-            decisions[i + k] = (keeps >> k & 1) ? kFadeKeeps : (clears >> k & 1) ? kFadeClears : kFadeExact;
+        const D4 e = NearExpNegative(
+            FadeExponent(phase, false, FromF4(LoadF4(swept.along + i)), FromF4(LoadF4(swept.across + i))));
+        const F4 profile = LoadF4(profiles + i);
+        const D4 p = FromF4(profile);
+        const D4 scaled = p * (e - SetD4(lo)) / SetD4(hi - lo);
+        // The near value is within parts in 10^13 of the exact one, less the tap's lower bound,
+        // whose subtraction leaves an error of the bell's size.
+        const D4 band = SetD4(kMargin * 1e-2) * MaxD4(scaled, SetD4(0.0) - scaled) +
+                        SetD4(kMargin * 1e-3) * MaxD4(p, SetD4(0.0) - p);
+        const F4 below = ToF4(scaled - band), above = ToF4(scaled + band);
+        const I4 keeps = NarrowMask(LessEqualD4(keepsFrom, e));
+        const I4 clears = NarrowMask(LessEqualD4(e, clearsTo));
+        const I4 inside = _mm_and_si128(_mm_and_si128(NarrowMask(LessEqualD4(scaledFrom, e)),
+                                                      NarrowMask(LessEqualD4(e, scaledTo))),
+                                        _mm_castps_si128(_mm_cmpeq_ps(below, above)));
+        // Kept, cleared, scaled, or left for the exact fade (the lanes past the run are stored
+        // too and never read).
+        const F4 keptOrCleared = _mm_andnot_ps(_mm_castsi128_ps(clears), profile);
+        const F4 shaped = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(inside), below),
+                                    _mm_andnot_ps(_mm_castsi128_ps(inside), keptOrCleared));
+        StoreF4(profiles + i, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(keeps), profile),
+                                        _mm_andnot_ps(_mm_castsi128_ps(keeps), shaped)));
+        const int32_t decided = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(keeps, clears), inside)));
+        const uint32_t marks = (~decided & 1) | (~decided & 2) << 7 | (~decided & 4) << 14 | uint32_t(~decided & 8) << 21;
+        __builtin_memcpy(exact + i, &marks, sizeof(marks));
     }
 }
 
-// What the dry dab painters share for four cells: the edge weights, the pressure and the
-// grain's range at each cell's place along the segment, and the grain clamped to it.
+// What the dry dab painters share for four cells: the edge weights, the places along the segment
+// and the pressure there.
 struct DryQuad {
     I4 edge;
     D4 edgeD;
+    F4 along;
     D4 pressure;
+
+    DryQuad(const DryRunTerms& run, const SweptCells& swept, int32_t i)
+    {
+        edge = LoadI4(swept.edge + i);
+        edgeD = FromI4(edge);
+        along = LoadF4(swept.along + i);
+        pressure = FromF4(_mm_add_ps(SetF4(run.pressure), _mm_mul_ps(along, SetF4(run.pressureStep))));
+    }
+};
+
+// The paper grain's range at four places along the segment, and the cells' grain clamped to it.
+struct GrainQuad {
     I4 low;
     I4 high;
     I4 grain;
 
-    DryQuad(const DryRunTerms& run, const SweptCells& swept, const uint32_t* cellGrain, int32_t i)
+    GrainQuad(const DryRunTerms& run, const DryQuad& quad, const uint32_t* cellGrain)
     {
-        edge = LoadI4(swept.edge + i);
-        edgeD = FromI4(edge);
-        const F4 along = LoadF4(swept.along + i);
-        pressure = FromF4(_mm_add_ps(SetF4(run.pressure), _mm_mul_ps(along, SetF4(run.pressureStep))));
-        const I4 s = RoundEvenD4(FromF4(along) * SetD4(256.0));
+        const I4 s = RoundEvenD4(FromF4(quad.along) * SetD4(256.0));
         low = AddI4(SetI4(run.grainLow), _mm_srai_epi32(MulI4(SetI4(run.grainLowStep), s), 8));
         high = AddI4(SetI4(run.grainHigh), _mm_srai_epi32(MulI4(SetI4(run.grainHighStep), s), 8));
-        grain = cellGrain ? MinI4(MaxI4(LoadI4(reinterpret_cast<const int32_t*>(cellGrain + i)), low), high)
-                          : _mm_setzero_si128();
+        grain = MinI4(MaxI4(LoadI4(reinterpret_cast<const int32_t*>(cellGrain)), low), high);
     }
 
     // How high the grain lies in its range, 0..1, where the range is not flat.
@@ -186,17 +251,24 @@ struct DryQuad {
     D4 Ranged() const { return LessD4(FromI4(low), FromI4(high)); }
 };
 
-// Lanes of the cells' wetness and thickness; lanes past the run read 0.
+// Lanes of the cells' thickness and wetness, straight into registers (a vector read of what was
+// just stored as scalars would wait for the stores); lanes past the run read 0.
 struct CellWords {
-    alignas(16) int32_t wetness[4] = {};
-    alignas(16) int32_t thickness[4] = {};
+    I4 thickness;
+    I4 wetness;
 
     CellWords(const PaintCell* cells, int32_t lanes)
     {
-        for (int32_t k = 0; k < lanes; ++k) {
-            wetness[k] = cells[k].wetness;
-            thickness[k] = cells[k].thickness;
-        }
+        // The two words at bytes 4..7 of each cell.
+        const auto words = [cells](int32_t k) {
+            uint32_t both;
+            __builtin_memcpy(&both, reinterpret_cast<const uint8_t*>(cells + k) + 4, sizeof(both));
+            return int32_t(both);
+        };
+        const I4 both = lanes == 4 ? _mm_setr_epi32(words(0), words(1), words(2), words(3))
+                                   : _mm_setr_epi32(words(0), lanes > 1 ? words(1) : 0, lanes > 2 ? words(2) : 0, 0);
+        thickness = _mm_and_si128(both, SetI4(0xFFFF));
+        wetness = _mm_srli_epi32(both, 16);
     }
 };
 
@@ -220,15 +292,16 @@ inline void PencilBody(const PencilRunTerms& t, const float* profiles, PaintCell
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
         const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, grain, i);
+        const DryQuad quad(t.run, swept, i);
+        const GrainQuad range(t.run, quad, grain + i);
         const CellWords words(cells + i, lanes);
         const D4 a = FromF4(LoadF4(profiles + i));
         const I4 strength = _mm_srai_epi32(RoundEvenD4(colourAlpha * a * quad.edgeD), 8);
-        const D4 depth = SelectD4(quad.Ranged(), one - quad.Height(), SetD4(0.0));
+        const D4 depth = SelectD4(range.Ranged(), one - range.Height(), SetD4(0.0));
         const D4 p = quad.pressure;
         const D4 q = MinD4(p + p * response * SetD4(0.5), one);
-        const I4 wetness = DriedWetness(LoadI4(words.wetness), strength);
-        const I4 thickness = LoadI4(words.thickness);
+        const I4 wetness = DriedWetness(words.wetness, strength);
+        const I4 thickness = words.thickness;
         const D4 pressing = q * q * a * quad.edgeD / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
         const I4 pressed = MaxI4(RoundEvenD4(pressing), _mm_setzero_si128());
         const I4 flattened = SubI4(thickness, MinI4(thickness, pressed));
@@ -265,20 +338,21 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
         const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, grain, i);
+        const DryQuad quad(t.run, swept, i);
+        const GrainQuad range(t.run, quad, grain + i);
         const CellWords words(cells + i, lanes);
         const D4 a = FromF4(LoadF4(profiles + i));
         const I4 strength = _mm_srai_epi32(RoundEvenD4(quad.edgeD * colourAlpha * a), 8);
         // Low on the grain's peaks, high in its valleys; a flat range lies as a peak.
-        const D4 depth = SelectD4(quad.Ranged(), SetD4(0.95) - quad.Height(), SetD4(-0.05));
+        const D4 depth = SelectD4(range.Ranged(), SetD4(0.95) - range.Height(), SetD4(-0.05));
         const D4 p = quad.pressure;
-        const I4 wetness = DriedWetness(LoadI4(words.wetness), strength);
+        const I4 wetness = DriedWetness(words.wetness, strength);
         const D4 pressed = MinD4(p * SetD4(0.8) * a, one);
         const D4 r = MinD4(p * SetD4(0.2) + SetD4(0.2), one);
         const D4 f = MaxD4(r - (depth - pressed), SetD4(0.0));
         const D4 y = FromI4(strength) * p;
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(y * f / r), _mm_setzero_si128()), SetI4(255));
-        const I4 thickness = LoadI4(words.thickness);
+        const I4 thickness = words.thickness;
         const I4 thinned = RoundEvenD4(FromI4(thickness) * pressed);
         const I4 thinner = MaxI4(SubI4(thickness, thinned), _mm_setzero_si128());
 
@@ -303,26 +377,54 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
     }
 }
 
-inline void EraserBody(const EraserRunTerms& t, const double* strengths, PaintCell* cells, const SweptCells& swept,
-                       int32_t count)
+// The eraser's strength is the nib's profile, which the fades of the first and closing segments
+// and of a corner's halves scale by a bell below 0.3. Where the near exponential cannot tell
+// whether the bell reaches 0.3, or what a scaled strength scrapes to the unit, and on a tap, the
+// cell is left for the plain painter and marked in `deferred`.
+inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* profiles, PaintCell* cells,
+                       const SweptCells& swept, int32_t count, uint8_t* deferred)
 {
+    constexpr double kMargin = 1e-9;
+    constexpr double kFadeFull = 0.3;
+    const bool faded = phase != kPhaseFollowing && phase != kPhaseTap;
     for (int32_t i = 0; i < count; i += 4) {
         const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, nullptr, i);
+        const DryQuad quad(t.run, swept, i);
         const CellWords words(cells + i, lanes);
-        const D4 a = LoadD4(strengths + i);
+        D4 a = FromF4(LoadF4(profiles + i));
+        int32_t unsure = phase == kPhaseTap ? 15 : 0, scaled = 0;
+        if (faded) {
+            const D4 e = NearExpNegative(FadeExponent(phase, true, FromF4(quad.along), FromF4(LoadF4(swept.across + i))));
+            const D4 keepsMask = LessEqualD4(SetD4(kFadeFull * (1.0 + kMargin)), e);
+            scaled = MaskBitsD4(LessEqualD4(e, SetD4(kFadeFull * (1.0 - kMargin)))) &
+                     MaskBitsD4(LessD4(SetD4(kMargin), e));
+            unsure = ~(MaskBitsD4(keepsMask) | scaled) & 15;
+            a = SelectD4(keepsMask, a, a * e / SetD4(kFadeFull));
+        }
         const D4 p = quad.pressure;
-        const I4 thickness = LoadI4(words.thickness);
+        const I4 thickness = words.thickness;
         const D4 scraping = p * p * a * quad.edgeD / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
         const I4 scrape = MaxI4(RoundEvenD4(scraping), _mm_setzero_si128());
+        if (scaled) {
+            // A scaled strength is within parts in 10^13 of the exact one: the scrape is the exact
+            // one's where the whole band rounds alike.
+            const D4 band = SetD4(kMargin * 1e-2) * MaxD4(scraping, SetD4(0.0) - scraping) + SetD4(kMargin * 1e-3);
+            const I4 same = _mm_cmpeq_epi32(RoundEvenD4(scraping - band), RoundEvenD4(scraping + band));
+            unsure |= scaled & ~_mm_movemask_ps(_mm_castsi128_ps(same));
+        }
         const I4 left = SubI4(thickness, MinI4(thickness, scrape));
 
         alignas(16) int32_t scrapes[4], lefts[4];
         StoreI4(scrapes, scrape);
         StoreI4(lefts, left);
         for (int32_t k = 0; k < lanes; ++k) {
+            deferred[i + k] = 0;
             if (swept.edge[i + k] == 0)
                 continue;
+            if (unsure >> k & 1) {
+                deferred[i + k] = 1;
+                continue;
+            }
             PaintCell& cell = cells[i + k];
             const int32_t before = cell.thickness;
             cell.thickness = uint16_t(lefts[k]);

@@ -11,9 +11,9 @@ void Sse2NibValues(const float* table, const float* positions, const float* widt
     NibValuesBody(table, positions, widths, count, values);
 }
 
-void Sse2FadeDecisions(int32_t phase, bool eraser, const SweptCells& swept, int32_t count, uint8_t* decisions)
+void Sse2LeadFades(int32_t phase, const SweptCells& swept, int32_t count, float* profiles, uint8_t* exact)
 {
-    FadeDecisionsBody(phase, eraser, swept, count, decisions);
+    LeadFadesBody(phase, swept, count, profiles, exact);
 }
 
 void Sse2Pencil(const PencilRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
@@ -28,13 +28,13 @@ void Sse2Chalk(const ChalkRunTerms& terms, const float* profiles, PaintCell* cel
     ChalkBody(terms, profiles, cells, grain, swept, count);
 }
 
-void Sse2Eraser(const EraserRunTerms& terms, const double* strengths, PaintCell* cells, const SweptCells& swept,
-                int32_t count)
+void Sse2Eraser(const EraserRunTerms& terms, int32_t phase, const float* profiles, PaintCell* cells,
+                const SweptCells& swept, int32_t count, uint8_t* deferred)
 {
-    EraserBody(terms, strengths, cells, swept, count);
+    EraserBody(terms, phase, profiles, cells, swept, count, deferred);
 }
 
-constexpr DryDabKernels kSse2DryKernels{Sse2NibValues, Sse2FadeDecisions, Sse2Pencil, Sse2Chalk, Sse2Eraser};
+constexpr DryDabKernels kSse2DryKernels{Sse2NibValues, Sse2LeadFades, Sse2Pencil, Sse2Chalk, Sse2Eraser};
 
 }  // namespace
 

@@ -48,24 +48,24 @@ struct EraserRunTerms {
     DryRunTerms run;
 };
 
-// How the fade of a stroke's end treats a cell: it must be worked out exactly, or it surely keeps
-// the nib's profile, or surely clears it.
-enum : uint8_t { kFadeExact, kFadeKeeps, kFadeClears };
-
 struct DryDabKernels {
-    // CToolBase::SampleNibValue of `table` at positions[i] for nib widths[i], i < count.
+    // CToolBase::SampleNibValue of `table` at positions[i] for nib widths[i], i < count. Three
+    // more floats past the table's 120 entries are readable (a tool's first nib table is
+    // followed by its second); they never count.
     void (*nibValues)(const float* table, const float* positions, const float* widths, int32_t count,
                       float* values);
-    // How the fade of the segment `phase` treats each cell of a run (the eraser's fade, or that
-    // of ShapeLeadProfile); a tap of the eraser is always worked out exactly.
-    void (*fadeDecisions)(int32_t phase, bool eraser, const SweptCells& swept, int32_t count, uint8_t* decisions);
+    // ShapeLeadProfile of profiles[i] for the segment `phase`, in place where the kernel can
+    // tell the exact value; exact[i] is 1 where ShapeLeadProfile must work it out.
+    void (*leadFades)(int32_t phase, const SweptCells& swept, int32_t count, float* profiles, uint8_t* exact);
     // The dab painters with the shaped nib profile of each cell.
     void (*pencil)(const PencilRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
                    const SweptCells& swept, int32_t count);
     void (*chalk)(const ChalkRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
                   const SweptCells& swept, int32_t count);
-    void (*eraser)(const EraserRunTerms& terms, const double* strengths, PaintCell* cells, const SweptCells& swept,
-                   int32_t count);
+    // The eraser with the nib's profile at each cell for the segment `phase`; the cells it
+    // leaves to the plain painter are marked in `deferred`.
+    void (*eraser)(const EraserRunTerms& terms, int32_t phase, const float* profiles, PaintCell* cells,
+                   const SweptCells& swept, int32_t count, uint8_t* deferred);
 };
 
 // The kernels of a fast nib kernel: SSE2 for kTabled, AVX2 for kWide.

@@ -13,9 +13,9 @@ void WideNibValues(const float* table, const float* positions, const float* widt
     NibValuesBody(table, positions, widths, count, values);
 }
 
-void WideFadeDecisions(int32_t phase, bool eraser, const SweptCells& swept, int32_t count, uint8_t* decisions)
+void WideLeadFades(int32_t phase, const SweptCells& swept, int32_t count, float* profiles, uint8_t* exact)
 {
-    FadeDecisionsBody(phase, eraser, swept, count, decisions);
+    LeadFadesBody(phase, swept, count, profiles, exact);
 }
 
 void WidePencil(const PencilRunTerms& terms, const float* profiles, PaintCell* cells, const uint32_t* grain,
@@ -30,13 +30,13 @@ void WideChalk(const ChalkRunTerms& terms, const float* profiles, PaintCell* cel
     ChalkBody(terms, profiles, cells, grain, swept, count);
 }
 
-void WideEraser(const EraserRunTerms& terms, const double* strengths, PaintCell* cells, const SweptCells& swept,
-                int32_t count)
+void WideEraser(const EraserRunTerms& terms, int32_t phase, const float* profiles, PaintCell* cells,
+                const SweptCells& swept, int32_t count, uint8_t* deferred)
 {
-    EraserBody(terms, strengths, cells, swept, count);
+    EraserBody(terms, phase, profiles, cells, swept, count, deferred);
 }
 
-constexpr DryDabKernels kWideDryKernels{WideNibValues, WideFadeDecisions, WidePencil, WideChalk, WideEraser};
+constexpr DryDabKernels kWideDryKernels{WideNibValues, WideLeadFades, WidePencil, WideChalk, WideEraser};
 
 }  // namespace
 

@@ -77,14 +77,11 @@ void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t tur
     kernels.nibValues(table, positions, swept.width, count, profiles);
     if (phase == kPhaseFollowing)
         return;
-    uint8_t decisions[SweptCells::kMost];
-    kernels.fadeDecisions(phase, false, swept, count, decisions);
-    for (int32_t i = 0; i < count; ++i) {
-        if (decisions[i] == kFadeExact)
+    uint8_t exact[SweptCells::kMost];
+    kernels.leadFades(phase, swept, count, profiles, exact);
+    for (int32_t i = 0; i < count; ++i)
+        if (exact[i])
             profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
-        else if (decisions[i] == kFadeClears)
-            profiles[i] = 0.0f;
-    }
 }
 
 DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded)

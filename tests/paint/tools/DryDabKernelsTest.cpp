@@ -5,7 +5,12 @@
 #include <random>
 #include <vector>
 
+#include "paint/engine/IShellServices.h"
+#include "paint/tools/CChalkNew.h"
+#include "paint/tools/CEraserNew.h"
+#include "paint/tools/CPencilNew.h"
 #include "paint/tools/CToolBase.h"
+#include "paint/tools/ToolMessages.h"
 #include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
 #include "paint/tools/SweptSpanCells.h"
@@ -25,13 +30,13 @@ std::vector<NibKernel> FastKernels()
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
-// A table like the chalk's parabola, whose ends dip a little below 0, with a NaN on either side
-// that no lookup may read.
+// A table like the chalk's parabola, whose ends dip a little below 0, with NaNs on either side
+// that no lookup may count (the kernels may read three past the end).
 struct GuardedTable {
-    float values[122];
+    float values[124];
     GuardedTable()
     {
-        values[0] = values[121] = std::numeric_limits<float>::quiet_NaN();
+        values[0] = values[121] = values[122] = values[123] = std::numeric_limits<float>::quiet_NaN();
         for (int32_t i = 0; i < 120; ++i) {
             const float x = float(i - 60) / 60.0f * 0.95f;
             values[i + 1] = 0.9025f - x * x;
@@ -80,31 +85,142 @@ SweptCells RandomPlaces(std::mt19937& random)
     return cells;
 }
 
-TEST(DryDabKernelsTest, AFadeDecidedAheadIsTheFadeWorkedOut)
+TEST(DryDabKernelsTest, TheLeadFadesGiveTheBitsOfTheExactFade)
 {
-    std::mt19937 random(11);
-    int64_t decided = 0, cleared = 0;
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int64_t cells = 0, exact = 0;
     for (NibKernel kernel : FastKernels())
         for (int32_t phase : {kPhaseFirst, kPhaseClosing, kPhaseCornerIn, kPhaseCornerOut, kPhaseTap})
-            for (int32_t run = 0; run < 200; ++run) {
-                const SweptCells cells = RandomPlaces(random);
-                uint8_t decisions[SweptCells::kMost];
-                GetDryDabKernels(kernel).fadeDecisions(phase, false, cells, SweptCells::kMost, decisions);
+            for (int32_t run = 0; run < 1000; ++run) {
+                const SweptCells cells_ = RandomPlaces(random);
+                float profiles[SweptCells::kMost];
+                for (float& p : profiles)
+                    p = unit(random) * 1.2f;
+                float shaped[SweptCells::kMost];
+                std::memcpy(shaped, profiles, sizeof(shaped));
+                uint8_t marks[SweptCells::kMost];
+                GetDryDabKernels(kernel).leadFades(phase, cells_, SweptCells::kMost, shaped, marks);
                 for (int32_t i = 0; i < SweptCells::kMost; ++i) {
-                    const float shaped = ShapeLeadProfile(phase, 0.75f, cells.along[i], cells.across[i]);
-                    if (decisions[i] == kFadeKeeps) {
-                        ASSERT_EQ(shaped, 0.75f) << phase << " " << cells.along[i] << " " << cells.across[i];
-                    } else if (decisions[i] == kFadeClears) {
-                        ASSERT_EQ(shaped, 0.0f) << phase << " " << cells.along[i] << " " << cells.across[i];
+                    ++cells;
+                    if (marks[i]) {
+                        ++exact;
+                        ASSERT_TRUE(SameFloat(shaped[i], profiles[i])) << "an undecided profile stays as it was";
+                        continue;
                     }
-                    decided += decisions[i] != kFadeExact;
-                    cleared += decisions[i] == kFadeClears;
+                    ASSERT_TRUE(SameFloat(shaped[i], ShapeLeadProfile(phase, profiles[i], cells_.along[i],
+                                                                      cells_.across[i])))
+                        << phase << " " << profiles[i] << " " << cells_.along[i] << " " << cells_.across[i];
                 }
             }
-    // Most cells are decided ahead, which is what the decisions are for.
-    EXPECT_GT(decided, 200 * 64 * 5 * int64_t(FastKernels().size()) / 3);
-    EXPECT_GT(cleared, 0);
+    EXPECT_LT(exact * 100, cells) << "hardly any cell needs the exact fade";
 }
+
+// A shell whose paint colour and value the test sets.
+class CFixedColourShell : public IShellServices {
+public:
+    uint32_t GetPaintColour() override { return colour; }
+    float GetPaintValue() override { return value; }
+    void SetPenPressure(float) override {}
+    void RedrawToolCursor(CWidget*, const CPenSample&, uint32_t) override {}
+
+    uint32_t colour = 0xC0336699u;
+    float value = 0.4f;
+};
+
+// A dry tool whose segment the test sets, painting a run of cells with its kernel or cell by cell.
+template <typename Tool>
+class CRunProbe : public Tool {
+public:
+    void SetSegment(int32_t phase, uint32_t turned, float working, float loaded, int32_t grainLow, int32_t grainHigh)
+    {
+        this->m_segmentPhase = phase;
+        this->m_toolFlag = turned;
+        this->m_currentNib.position.pressure = working;
+        this->m_loadedNib.position.pressure = loaded;
+        this->m_currentNib.grainLow = grainLow;
+        this->m_currentNib.grainHigh = grainHigh;
+        this->m_loadedNib.grainLow = grainLow / 2;
+        this->m_loadedNib.grainHigh = std::min(grainHigh + 40, 255);
+        this->m_strokeSeed[0] = 12345;
+        this->m_strokeSeed[1] = 0;
+    }
+    void PaintPlain(PaintCell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (swept.edge[i] != 0)
+                this->PaintCell(&cells[i], coverage[i], {swept.along[i], swept.across[i]}, swept.width[i],
+                                swept.edge[i]);
+    }
+    void PaintRun(PaintCell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+    {
+        this->PaintCellRun(cells, coverage, swept, count);
+    }
+    std::pair<uint32_t, uint32_t> RandomState() const { return {this->m_strokeSeed[0], this->m_strokeSeed[1]}; }
+};
+
+// Random runs of random cells at every segment phase, a tap among them, painted by each fast
+// kernel and cell by cell: the same cells, and the same random state after.
+template <typename Tool>
+void CheckRunsAgainstPlainCells(bool chisel, float size)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFFFFu);
+    CFixedColourShell shell;
+    for (NibKernel kernel : FastKernels())
+        for (int32_t phase : {kPhaseFollowing, kPhaseFirst, kPhaseClosing, kPhaseCornerIn, kPhaseCornerOut, kPhaseTap})
+            for (int32_t run = 0; run < 300; ++run) {
+                CRunProbe<Tool> plain, fast;
+                const float working = float(run % 7) / 6.0f;
+                for (CRunProbe<Tool>* tool : {&plain, &fast}) {
+                    tool->SetShellServices(&shell);
+                    tool->SetSize(size);
+                    if (chisel)
+                        tool->SetProperty(kPropertyBluntness, 1.0f);
+                    tool->Invalidate();
+                    tool->SetSegment(phase, uint32_t(run % 2), working, 0.8f, run % 50,
+                                     run % 3 == 0 ? run % 50 : 120 + run % 100);
+                }
+                plain.SetNibKernel(NibKernel::kReference);
+                fast.SetNibKernel(kernel);
+                const int32_t count = 1 + int32_t(word(random) % SweptCells::kMost);
+                SweptCells swept;
+                uint32_t coverage[SweptCells::kMost] = {};
+                PaintCell cells[SweptCells::kMost];
+                const float nib = 1.0f + unit(random) * (run % 2 ? 150.0f : 12.0f);
+                for (int32_t i = 0; i < SweptCells::kMost; ++i) {
+                    swept.along[i] = i % 9 == 0 ? 0.0f : unit(random);
+                    swept.across[i] = i % 11 == 0 ? 1.0f : unit(random);
+                    swept.width[i] = nib + unit(random);
+                    swept.edge[i] = i % 5 == 0 ? 0 : int32_t(word(random) % 257);
+                    if (i < count)
+                        coverage[i] = word(random) % 256;
+                    const uint32_t bits = word(random);
+                    cells[i] = {bits % 3 == 0 ? 0u : word(random), uint16_t(bits % 5 == 0 ? 0 : word(random) % 2000),
+                                uint16_t(word(random)), uint8_t(bits >> 8), uint8_t(bits >> 16)};
+                }
+                PaintCell plainCells[SweptCells::kMost], fastCells[SweptCells::kMost];
+                std::memcpy(plainCells, cells, sizeof(cells));
+                std::memcpy(fastCells, cells, sizeof(cells));
+                plain.PaintPlain(plainCells, coverage, swept, count);
+                fast.PaintRun(fastCells, coverage, swept, count);
+                ASSERT_EQ(std::memcmp(plainCells, fastCells, sizeof(cells)), 0)
+                    << "kernel " << int(kernel) << " phase " << phase << " run " << run;
+                ASSERT_EQ(plain.RandomState(), fast.RandomState());
+            }
+}
+
+TEST(DryDabKernelsTest, ThePencilsRunsPaintThePlainCells)
+{
+    CheckRunsAgainstPlainCells<CPencilNew>(false, 0.5f);
+    CheckRunsAgainstPlainCells<CPencilNew>(false, 0.05f);
+    CheckRunsAgainstPlainCells<CPencilNew>(true, 3.0f);
+}
+
+TEST(DryDabKernelsTest, TheChalksRunsPaintThePlainCells) { CheckRunsAgainstPlainCells<CChalkNew>(false, 0.5f); }
+
+TEST(DryDabKernelsTest, TheErasersRunsPaintThePlainCells) { CheckRunsAgainstPlainCells<CEraserNew>(false, 0.5f); }
 
 }  // namespace
 
