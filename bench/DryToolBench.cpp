@@ -208,8 +208,9 @@ std::string CheckDryCells(const std::vector<tRecordedSample>& samples, ReplayOpt
     return {};
 }
 
+// The tool replays the recording; with `checked` its cells are checked against those of before.
 template <typename Tool>
-void ReplayTool(benchmark::State& state, bool chisel = false)
+void ReplayTool(benchmark::State& state, bool chisel = false, bool checked = true)
 {
     const std::vector<tRecordedSample>* samples = Recording(state);
     if (!samples)
@@ -251,7 +252,7 @@ void ReplayTool(benchmark::State& state, bool chisel = false)
     if (plain != PlainSeconds().end() && plain->second > 0.0)
         state.counters["vs_libmypaint"] = clock.processor / double(state.iterations()) / plain->second;
     const DryCellsHashes expected = ExpectedDryCellsHashes(toolId, state.range(0));
-    if (expected.blank == 0)
+    if (!checked || expected.blank == 0)
         return;
     const std::string failure = CheckDryCells<Tool>(*samples, options, chisel, expected, painted);
     if (!failure.empty())
@@ -262,6 +263,7 @@ void ReplayTool(benchmark::State& state, bool chisel = false)
 class CSweepOnly : public CEraserNew {
 protected:
     void PaintCell(Cell*, uint32_t, const CNibPlace&, float, int32_t) override {}
+    void PaintCellRun(Cell*, const uint32_t*, const SweptCells&, int32_t) override {}
 };
 
 
@@ -358,7 +360,7 @@ void BM_Pen(benchmark::State& state) { ReplayTool<CPenNew>(state); }
 void BM_Eraser(benchmark::State& state) { ReplayTool<CEraserNew>(state); }
 void BM_Chalk(benchmark::State& state) { ReplayTool<CChalkNew>(state); }
 void BM_Crayon(benchmark::State& state) { ReplayTool<CCrayonNew>(state); }
-void BM_SweepOnly(benchmark::State& state) { ReplayTool<CSweepOnly>(state); }
+void BM_SweepOnly(benchmark::State& state) { ReplayTool<CSweepOnly>(state, false, false); }
 
 #define DRY_TOOL_BENCHMARK(name)                                                                                  \
     BENCHMARK(name)->ArgName("radius")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()

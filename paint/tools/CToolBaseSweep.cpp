@@ -242,7 +242,7 @@ void CToolBase::UpdateOutlineCentre()
 // its leftmost to its rightmost edge (so the inside of a sharp turn is filled); where the two
 // outlines cross, the nib turned about the crossing and the two triangles on either side of it
 // are walked as two pieces. A span's cells, their edge weights, places and widths, come a run
-// at a time from SpanCellsPlain, or with the fast kernels from SpanCellsFast.
+// at a time from SpanCellsPlain, or with the fast kernels from SpanCellsFast or SpanCellsWide.
 tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPoint crossing)
 {
     if (!cells.IsValid() || cells.IsEmpty())
@@ -297,7 +297,9 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
             for (int32_t x = first; x <= last; x += SweptCells::kMost) {
                 const int32_t count = std::min(last - x + 1, SweptCells::kMost);
                 const bool fast = m_nibKernel != NibKernel::kReference;
-                (fast ? SpanCellsFast : SpanCellsPlain)(span, outlines, x, count, &swept);
+                (m_nibKernel == NibKernel::kWide ? SpanCellsWide
+                 : fast                          ? SpanCellsFast
+                                                 : SpanCellsPlain)(span, outlines, x, count, &swept);
                 // The kernels read whole lanes of four; past the run the coverage is 0.
                 uint32_t coverage[SweptCells::kMost];
                 for (int32_t i = 0; i < count; ++i)

@@ -4,7 +4,7 @@
 // the operations the dab painters' arithmetic takes, each the same IEEE operation as the plain
 // code's so that every lane gives the bits the plain code gives. The doubles fill two SSE2
 // registers, or one AVX register in a file compiled for AVX2, which also has SSE4.1's integer
-// products, minima and gathers.
+// products and minima.
 //
 // Everything here has internal linkage and calls nothing but intrinsics: each file that includes
 // it compiles its own copy for its instruction set, and no copy made for AVX2 can stand in for
@@ -195,16 +195,12 @@ inline F4 SetF4(float v) { return _mm_set1_ps(v); }
 inline F4 LoadF4(const float* in) { return _mm_loadu_ps(in); }
 inline void StoreF4(float* out, F4 a) { _mm_storeu_ps(out, a); }
 
-// table[index] in each lane; every index lies within the table.
+// table[index] in each lane, four loads (the processors' gathers are slower).
 inline F4 GatherF4(const float* table, I4 index)
 {
-#if defined(__AVX2__)
-    return _mm_i32gather_ps(table, index, 4);
-#else
     alignas(16) int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     return _mm_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
-#endif
 }
 
 }  // namespace

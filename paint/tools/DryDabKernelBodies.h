@@ -73,21 +73,40 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
     alignas(16) int32_t firsts[4], middles[4];
     StoreI4(firsts, first);
     StoreI4(middles, middle);
-    int32_t most = 0;
-    for (int32_t lane = 0; lane < 4; ++lane)
+    int32_t least = middles[0], most = middles[0];
+    for (int32_t lane = 1; lane < 4; ++lane) {
+        least = middles[lane] < least ? middles[lane] : least;
         most = middles[lane] > most ? middles[lane] : most;
-    for (int32_t k = 0; k < most; k += 4) {
+    }
+    const auto rows = [&](int32_t k, F4* r0, F4* r1, F4* r2, F4* r3) {
         const auto row = [&](int32_t lane) {
             const int32_t from = firsts[lane] + 1 + k;
             return LoadF4(table + (from < kLaneNibEntries - 1 ? from : kLaneNibEntries - 1));
         };
-        F4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        const F4 entries[4] = {r0, r1, r2, r3};
-        for (int32_t c = 0; c < 4; ++c) {
-            const F4 active = _mm_castsi128_ps(_mm_cmpgt_epi32(middle, SetI4(k + c)));
-            sum = _mm_or_ps(_mm_and_ps(active, _mm_add_ps(sum, entries[c])), _mm_andnot_ps(active, sum));
-        }
+        *r0 = row(0);
+        *r1 = row(1);
+        *r2 = row(2);
+        *r3 = row(3);
+        _MM_TRANSPOSE4_PS(*r0, *r1, *r2, *r3);
+    };
+    int32_t k = 0;
+    // While every lane has four more middle terms, they add without masks.
+    for (; k + 4 <= least; k += 4) {
+        F4 r0, r1, r2, r3;
+        rows(k, &r0, &r1, &r2, &r3);
+        sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum, r0), r1), r2), r3);
+    }
+    for (; k < most; k += 4) {
+        F4 r0, r1, r2, r3;
+        rows(k, &r0, &r1, &r2, &r3);
+        const auto add = [&](F4 entries, int32_t at) {
+            const F4 active = _mm_castsi128_ps(_mm_cmpgt_epi32(middle, SetI4(at)));
+            sum = _mm_or_ps(_mm_and_ps(active, _mm_add_ps(sum, entries)), _mm_andnot_ps(active, sum));
+        };
+        add(r0, k);
+        add(r1, k + 1);
+        add(r2, k + 2);
+        add(r3, k + 3);
     }
     const F4 hasLast = _mm_castsi128_ps(_mm_cmpgt_epi32(terms, _mm_setzero_si128()));
     const F4 withLast = _mm_add_ps(sum, _mm_mul_ps(GatherF4(table, last), lastWeight));
@@ -95,12 +114,13 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
     return _mm_mul_ps(sum, scale);
 }
 
-inline void NibValuesBody(const float* table, const float* positions, const float* widths, int32_t count,
+inline void NibValuesBody(const float* table, const float* positions, bool turned, const float* widths, int32_t count,
                           float* values)
 {
     for (int32_t i = 0; i < count; i += 4) {
         const F4 step = _mm_div_ps(SetF4(float(kLaneNibEntries)), LoadF4(widths + i));
-        const F4 u = _mm_mul_ps(LoadF4(positions + i), SetF4(float(kLaneNibEntries - 1)));
+        const F4 position = turned ? _mm_sub_ps(SetF4(1.0f), LoadF4(positions + i)) : LoadF4(positions + i);
+        const F4 u = _mm_mul_ps(position, SetF4(float(kLaneNibEntries - 1)));
         const int32_t averaged = _mm_movemask_ps(_mm_cmpgt_ps(step, SetF4(kLaneInterpolateUpTo)));
         F4 result;
         if (averaged == 0) {
@@ -122,25 +142,21 @@ inline void NibValuesBody(const float* table, const float* positions, const floa
 // tell it from the exact one.
 inline D4 NearExpNegative(D4 t)
 {
-    static constexpr double kInverseFactorials[12] = {1.0,
-                                                      1.0,
-                                                      1.0 / 2.0,
-                                                      1.0 / 6.0,
-                                                      1.0 / 24.0,
-                                                      1.0 / 120.0,
-                                                      1.0 / 720.0,
-                                                      1.0 / 5040.0,
-                                                      1.0 / 40320.0,
-                                                      1.0 / 362880.0,
-                                                      1.0 / 3628800.0,
-                                                      1.0 / 39916800.0};
+    const auto c = [](int32_t k) {
+        double factorial = 1.0;
+        for (int32_t i = 2; i <= k; ++i)
+            factorial *= i;
+        return SetD4(1.0 / factorial);
+    };
     const D4 y = SetD4(0.0) - t * SetD4(1.4426950408889634);
     const I4 n = ConvertD4(y);
     const D4 g = (y - FromI4(n)) * SetD4(0.6931471805599453);
-    D4 sum = SetD4(kInverseFactorials[11]);
-    for (int32_t k = 10; k >= 0; --k)
-        sum = sum * g + SetD4(kInverseFactorials[k]);
-    return sum * Pow2D4(n);
+    // The series in Estrin's order, pairs of terms first, so that few products wait on others.
+    const D4 g2 = g * g, g4 = g2 * g2, g8 = g4 * g4;
+    const D4 low = (c(0) + c(1) * g) + g2 * (c(2) + c(3) * g);
+    const D4 middle = (c(4) + c(5) * g) + g2 * (c(6) + c(7) * g);
+    const D4 high = (c(8) + c(9) * g) + g2 * (c(10) + c(11) * g);
+    return (low + g4 * middle + g8 * high) * Pow2D4(n);
 }
 
 // The fades of a stroke's ends are the product of two bells, exp(-(3.5 x)^2 / 2) across the nib
@@ -165,13 +181,13 @@ inline D4 FadeAlong(int32_t phase, bool eraser, D4 u)
     }
 }
 
-// The fade bells' exponent for a place: (3.5 x)^2 / 2 across and along, as the exact fade forms
-// each.
+// The fade bells' exponent for a place: (3.5 x)^2 / 2 across and along, the exponent of their
+// product.
 inline D4 FadeExponent(int32_t phase, bool eraser, D4 along, D4 across)
 {
     const D4 x = across - SetD4(0.5), u = FadeAlong(phase, eraser, along);
     const D4 a = x * SetD4(3.5), b = u * SetD4(3.5);
-    return a * a / SetD4(2.0) + b * b / SetD4(2.0);
+    return (a * a + b * b) * SetD4(0.5);
 }
 
 // ShapeLeadProfile of each cell's profile, in place where the near exponential decides it: the
@@ -191,7 +207,7 @@ inline void LeadFadesBody(int32_t phase, const SweptCells& swept, int32_t count,
             FadeExponent(phase, false, FromF4(LoadF4(swept.along + i)), FromF4(LoadF4(swept.across + i))));
         const F4 profile = LoadF4(profiles + i);
         const D4 p = FromF4(profile);
-        const D4 scaled = p * (e - SetD4(lo)) / SetD4(hi - lo);
+        const D4 scaled = p * (e - SetD4(lo)) * SetD4(1.0 / (hi - lo));
         // The near value is within parts in 10^13 of the exact one, less the tap's lower bound,
         // whose subtraction leaves an error of the bell's size.
         const D4 band = SetD4(kMargin * 1e-2) * MaxD4(scaled, SetD4(0.0) - scaled) +
@@ -230,6 +246,12 @@ struct DryQuad {
         along = LoadF4(swept.along + i);
         pressure = FromF4(_mm_add_ps(SetF4(run.pressure), _mm_mul_ps(along, SetF4(run.pressureStep))));
     }
+
+    // The lanes' bits of the cells with a share of the span.
+    int32_t Painted() const
+    {
+        return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(edge, _mm_setzero_si128()))) & 15;
+    }
 };
 
 // The paper grain's range at four places along the segment, and the cells' grain clamped to it.
@@ -251,24 +273,60 @@ struct GrainQuad {
     D4 Ranged() const { return LessD4(FromI4(low), FromI4(high)); }
 };
 
-// Lanes of the cells' thickness and wetness, straight into registers (a vector read of what was
-// just stored as scalars would wait for the stores); lanes past the run read 0.
-struct CellWords {
+// The 32-bit words at `offset` in four cells, through registers only (a vector read of words
+// just stored one by one waits for the stores).
+inline I4 CellWordsAt(const PaintCell* cells, int32_t offset)
+{
+    const auto word = [&](int32_t k) {
+        uint32_t value;
+        __builtin_memcpy(&value, reinterpret_cast<const uint8_t*>(cells + k) + offset, 4);
+        return _mm_cvtsi32_si128(int32_t(value));
+    };
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)), _mm_unpacklo_epi32(word(2), word(3)));
+}
+
+// Four cells' channels in lanes; lanes past the run read 0. Store writes the painted lanes back
+// whole.
+struct CellQuad {
+    I4 colour;
     I4 thickness;
     I4 wetness;
+    I4 shine;
+    I4 extra;
 
-    CellWords(const PaintCell* cells, int32_t lanes)
+    CellQuad(const PaintCell* cells, int32_t lanes)
     {
-        // The two words at bytes 4..7 of each cell.
-        const auto words = [cells](int32_t k) {
-            uint32_t both;
-            __builtin_memcpy(&both, reinterpret_cast<const uint8_t*>(cells + k) + 4, sizeof(both));
-            return int32_t(both);
-        };
-        const I4 both = lanes == 4 ? _mm_setr_epi32(words(0), words(1), words(2), words(3))
-                                   : _mm_setr_epi32(words(0), lanes > 1 ? words(1) : 0, lanes > 2 ? words(2) : 0, 0);
-        thickness = _mm_and_si128(both, SetI4(0xFFFF));
-        wetness = _mm_srli_epi32(both, 16);
+        PaintCell padded[4] = {};
+        if (lanes < 4) {
+            __builtin_memcpy(padded, cells, sizeof(PaintCell) * size_t(lanes));
+            cells = padded;
+        }
+        colour = CellWordsAt(cells, 0);
+        const I4 depth = CellWordsAt(cells, 4);
+        thickness = _mm_and_si128(depth, SetI4(0xFFFF));
+        wetness = _mm_srli_epi32(depth, 16);
+        // The last two bytes, read as the top half of the word from byte 6.
+        const I4 last = _mm_srli_epi32(CellWordsAt(cells, 6), 16);
+        shine = _mm_and_si128(last, SetI4(0xFF));
+        extra = _mm_srli_epi32(last, 8);
+    }
+
+    // The lanes below `lanes` whose bit is set in `painted`.
+    void Store(PaintCell* cells, int32_t lanes, int32_t painted) const
+    {
+        alignas(16) int32_t words[3][4];
+        StoreI4(words[0], colour);
+        StoreI4(words[1], _mm_or_si128(thickness, _mm_slli_epi32(wetness, 16)));
+        StoreI4(words[2], _mm_or_si128(shine, _mm_slli_epi32(extra, 8)));
+        for (int32_t k = 0; k < lanes; ++k) {
+            if (!(painted >> k & 1))
+                continue;
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(cells + k);
+            const uint16_t lastBytes = uint16_t(words[2][k]);
+            __builtin_memcpy(bytes, &words[0][k], 4);
+            __builtin_memcpy(bytes + 4, &words[1][k], 4);
+            __builtin_memcpy(bytes + 8, &lastBytes, 2);
+        }
     }
 };
 
@@ -294,17 +352,17 @@ inline void PencilBody(const PencilRunTerms& t, const float* profiles, PaintCell
         const int32_t lanes = LanesOf(count, i);
         const DryQuad quad(t.run, swept, i);
         const GrainQuad range(t.run, quad, grain + i);
-        const CellWords words(cells + i, lanes);
+        CellQuad cell(cells + i, lanes);
         const D4 a = FromF4(LoadF4(profiles + i));
         const I4 strength = _mm_srai_epi32(RoundEvenD4(colourAlpha * a * quad.edgeD), 8);
         const D4 depth = SelectD4(range.Ranged(), one - range.Height(), SetD4(0.0));
         const D4 p = quad.pressure;
         const D4 q = MinD4(p + p * response * SetD4(0.5), one);
-        const I4 wetness = DriedWetness(words.wetness, strength);
-        const I4 thickness = words.thickness;
+        const I4 thickness = cell.thickness;
+        cell.wetness = DriedWetness(cell.wetness, strength);
         const D4 pressing = q * q * a * quad.edgeD / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
         const I4 pressed = MaxI4(RoundEvenD4(pressing), _mm_setzero_si128());
-        const I4 flattened = SubI4(thickness, MinI4(thickness, pressed));
+        cell.thickness = SubI4(thickness, MinI4(thickness, pressed));
         const D4 lead = q * a;
         const D4 x = lead - lead * SetD4(0.3) * SetD4(t.bluntness);
         D4 y = x * FromI4(strength) * lead;
@@ -314,20 +372,13 @@ inline void PencilBody(const PencilRunTerms& t, const float* profiles, PaintCell
         const D4 r = q * SetD4(0.2) + SetD4(0.2);
         const D4 z = r - (depth - lead * SetD4(0.9)) / r;
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(y + response * y * (z - one)), _mm_setzero_si128()), SetI4(255));
-
-        alignas(16) int32_t wet[4], thick[4], alphas[4];
-        StoreI4(wet, wetness);
-        StoreI4(thick, flattened);
+        const int32_t painted = quad.Painted();
+        cell.Store(cells + i, lanes, painted);
+        alignas(16) int32_t alphas[4];
         StoreI4(alphas, alpha);
-        for (int32_t k = 0; k < lanes; ++k) {
-            if (swept.edge[i + k] == 0)
-                continue;
-            PaintCell& cell = cells[i + k];
-            cell.wetness = uint16_t(wet[k]);
-            cell.thickness = uint16_t(thick[k]);
-            if (alphas[k] != 0)
-                LayDab(&cell, AlphaLanesColour(t.colour, alphas[k]), t.shine, t.extra);
-        }
+        for (int32_t k = 0; k < lanes; ++k)
+            if ((painted >> k & 1) && alphas[k] != 0)
+                LayDab(&cells[i + k], AlphaLanesColour(t.colour, alphas[k]), t.shine, t.extra);
     }
 }
 
@@ -340,39 +391,33 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
         const int32_t lanes = LanesOf(count, i);
         const DryQuad quad(t.run, swept, i);
         const GrainQuad range(t.run, quad, grain + i);
-        const CellWords words(cells + i, lanes);
+        CellQuad cell(cells + i, lanes);
         const D4 a = FromF4(LoadF4(profiles + i));
         const I4 strength = _mm_srai_epi32(RoundEvenD4(quad.edgeD * colourAlpha * a), 8);
         // Low on the grain's peaks, high in its valleys; a flat range lies as a peak.
         const D4 depth = SelectD4(range.Ranged(), SetD4(0.95) - range.Height(), SetD4(-0.05));
         const D4 p = quad.pressure;
-        const I4 wetness = DriedWetness(words.wetness, strength);
+        cell.wetness = DriedWetness(cell.wetness, strength);
         const D4 pressed = MinD4(p * SetD4(0.8) * a, one);
         const D4 r = MinD4(p * SetD4(0.2) + SetD4(0.2), one);
         const D4 f = MaxD4(r - (depth - pressed), SetD4(0.0));
         const D4 y = FromI4(strength) * p;
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(y * f / r), _mm_setzero_si128()), SetI4(255));
-        const I4 thickness = words.thickness;
-        const I4 thinned = RoundEvenD4(FromI4(thickness) * pressed);
-        const I4 thinner = MaxI4(SubI4(thickness, thinned), _mm_setzero_si128());
+        const I4 thinned = RoundEvenD4(FromI4(cell.thickness) * pressed);
+        cell.thickness = MaxI4(SubI4(cell.thickness, thinned), _mm_setzero_si128());
 
-        alignas(16) int32_t wet[4], thick[4], alphas[4];
-        StoreI4(wet, wetness);
-        StoreI4(thick, thinner);
+        const int32_t painted = quad.Painted();
+        cell.Store(cells + i, lanes, painted);
+        // Each laid dab draws its sparkle from the random state, in the cells' order.
+        alignas(16) int32_t alphas[4];
         StoreI4(alphas, alpha);
         for (int32_t k = 0; k < lanes; ++k) {
-            if (swept.edge[i + k] == 0)
+            if (!(painted >> k & 1) || alphas[k] == 0)
                 continue;
-            PaintCell& cell = cells[i + k];
-            cell.wetness = uint16_t(wet[k]);
-            if (alphas[k] != 0) {
-                // Each laid dab draws its sparkle from the random state, in the cells' order.
-                const uint32_t n = NextRandom16(t.randomState);
-                const int32_t extra = RoundEvenLane(t.paintValue * double(n)) >> 8;
-                LayDab(&cell, AlphaLanesColour(t.colour, alphas[k]), (n * uint32_t(alphas[k])) >> 16,
-                       uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
-            }
-            cell.thickness = uint16_t(thick[k]);
+            const uint32_t n = NextRandom16(t.randomState);
+            const int32_t extra = RoundEvenLane(t.paintValue * double(n)) >> 8;
+            LayDab(&cells[i + k], AlphaLanesColour(t.colour, alphas[k]), (n * uint32_t(alphas[k])) >> 16,
+                   uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
         }
     }
 }
@@ -387,14 +432,16 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
     constexpr double kMargin = 1e-9;
     constexpr double kFadeFull = 0.3;
     const bool faded = phase != kPhaseFollowing && phase != kPhaseTap;
+    const I4 zero = _mm_setzero_si128();
     for (int32_t i = 0; i < count; i += 4) {
         const int32_t lanes = LanesOf(count, i);
         const DryQuad quad(t.run, swept, i);
-        const CellWords words(cells + i, lanes);
+        CellQuad cell(cells + i, lanes);
         D4 a = FromF4(LoadF4(profiles + i));
         int32_t unsure = phase == kPhaseTap ? 15 : 0, scaled = 0;
         if (faded) {
-            const D4 e = NearExpNegative(FadeExponent(phase, true, FromF4(quad.along), FromF4(LoadF4(swept.across + i))));
+            const D4 across = FromF4(LoadF4(swept.across + i));
+            const D4 e = NearExpNegative(FadeExponent(phase, true, FromF4(quad.along), across));
             const D4 keepsMask = LessEqualD4(SetD4(kFadeFull * (1.0 + kMargin)), e);
             scaled = MaskBitsD4(LessEqualD4(e, SetD4(kFadeFull * (1.0 - kMargin)))) &
                      MaskBitsD4(LessD4(SetD4(kMargin), e));
@@ -402,9 +449,9 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
             a = SelectD4(keepsMask, a, a * e / SetD4(kFadeFull));
         }
         const D4 p = quad.pressure;
-        const I4 thickness = words.thickness;
+        const I4 thickness = cell.thickness;
         const D4 scraping = p * p * a * quad.edgeD / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
-        const I4 scrape = MaxI4(RoundEvenD4(scraping), _mm_setzero_si128());
+        const I4 scrape = MaxI4(RoundEvenD4(scraping), zero);
         if (scaled) {
             // A scaled strength is within parts in 10^13 of the exact one: the scrape is the exact
             // one's where the whole band rounds alike.
@@ -412,32 +459,23 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
             const I4 same = _mm_cmpeq_epi32(RoundEvenD4(scraping - band), RoundEvenD4(scraping + band));
             unsure |= scaled & ~_mm_movemask_ps(_mm_castsi128_ps(same));
         }
-        const I4 left = SubI4(thickness, MinI4(thickness, scrape));
-
-        alignas(16) int32_t scrapes[4], lefts[4];
-        StoreI4(scrapes, scrape);
-        StoreI4(lefts, left);
-        for (int32_t k = 0; k < lanes; ++k) {
-            deferred[i + k] = 0;
-            if (swept.edge[i + k] == 0)
-                continue;
-            if (unsure >> k & 1) {
-                deferred[i + k] = 1;
-                continue;
-            }
-            PaintCell& cell = cells[i + k];
-            const int32_t before = cell.thickness;
-            cell.thickness = uint16_t(lefts[k]);
-            // Only where no thickness is left does the excess take the rest.
-            const int32_t excess = scrapes[k] - before;
-            if (lefts[k] != 0 || excess <= 0)
-                continue;
-            const int32_t alpha = int32_t(cell.colour >> 24) - excess;
-            cell.colour = AlphaLanesColour(cell.colour, alpha > 0 ? alpha : 0);
-            cell.wetness = uint16_t(cell.wetness - (cell.wetness < excess ? cell.wetness : excess));
-            cell.shine = uint8_t(cell.shine - (cell.shine < excess ? cell.shine : excess));
-            cell.extra = uint8_t(cell.extra - (cell.extra < excess ? cell.extra : excess));
-        }
+        // The scrape takes the thickness first; only where none is left does the excess take the
+        // coverage, the wetness, the shine and the extra byte.
+        cell.thickness = SubI4(thickness, MinI4(thickness, scrape));
+        const I4 excess = SubI4(scrape, thickness);
+        const I4 takes = _mm_and_si128(_mm_cmpeq_epi32(cell.thickness, zero), _mm_cmpgt_epi32(excess, zero));
+        const I4 alpha = MaxI4(SubI4(_mm_srli_epi32(cell.colour, 24), excess), zero);
+        cell.colour = SelectI4(takes, _mm_or_si128(_mm_and_si128(cell.colour, SetI4(0x00FFFFFF)), _mm_slli_epi32(alpha, 24)),
+                               cell.colour);
+        const auto taken = [&](I4 value) { return SelectI4(takes, SubI4(value, MinI4(value, excess)), value); };
+        cell.wetness = taken(cell.wetness);
+        cell.shine = taken(cell.shine);
+        cell.extra = taken(cell.extra);
+        const int32_t painted = quad.Painted();
+        cell.Store(cells + i, lanes, painted & ~unsure);
+        const int32_t left = painted & unsure;
+        const uint32_t marks = (left & 1) | (left & 2) << 7 | (left & 4) << 14 | uint32_t(left & 8) << 21;
+        __builtin_memcpy(deferred + i, &marks, sizeof(marks));
     }
 }
 

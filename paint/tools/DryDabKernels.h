@@ -49,10 +49,10 @@ struct EraserRunTerms {
 };
 
 struct DryDabKernels {
-    // CToolBase::SampleNibValue of `table` at positions[i] for nib widths[i], i < count. Three
-    // more floats past the table's 120 entries are readable (a tool's first nib table is
-    // followed by its second); they never count.
-    void (*nibValues)(const float* table, const float* positions, const float* widths, int32_t count,
+    // CToolBase::SampleNibValue of `table` at positions[i] (1 - positions[i] where `turned`) for
+    // nib widths[i], i < count. Three more floats past the table's 120 entries are readable (a
+    // tool's first nib table is followed by its second); they never count.
+    void (*nibValues)(const float* table, const float* positions, bool turned, const float* widths, int32_t count,
                       float* values);
     // ShapeLeadProfile of profiles[i] for the segment `phase`, in place where the kernel can
     // tell the exact value; exact[i] is 1 where ShapeLeadProfile must work it out.

@@ -8,9 +8,10 @@
 
 namespace {
 
-void WideNibValues(const float* table, const float* positions, const float* widths, int32_t count, float* values)
+void WideNibValues(const float* table, const float* positions, bool turned, const float* widths, int32_t count,
+                  float* values)
 {
-    NibValuesBody(table, positions, widths, count, values);
+    NibValuesBody(table, positions, turned, widths, count, values);
 }
 
 void WideLeadFades(int32_t phase, const SweptCells& swept, int32_t count, float* profiles, uint8_t* exact)

@@ -70,11 +70,7 @@ void LayDab(PaintCell* cell, uint32_t colour, uint32_t shine, uint32_t extra)
 void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
                   const SweptCells& swept, int32_t count, float* profiles)
 {
-    float positions[SweptCells::kMost];
-    const int32_t lanes = WholeLanes(count);
-    for (int32_t i = 0; i < lanes; ++i)
-        positions[i] = turned ? 1.0f - swept.across[i] : swept.across[i];
-    kernels.nibValues(table, positions, swept.width, count, profiles);
+    kernels.nibValues(table, swept.across, turned != 0, swept.width, count, profiles);
     if (phase == kPhaseFollowing)
         return;
     uint8_t exact[SweptCells::kMost];

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "ToolTestSupport.h"
 #include "paint/engine/IShellServices.h"
 #include "paint/tools/CChalkNew.h"
 #include "paint/tools/CEraserNew.h"
@@ -18,15 +19,6 @@
 #if defined(__SSE2__)
 
 namespace {
-
-// Every fast kernel this processor runs.
-std::vector<NibKernel> FastKernels()
-{
-    std::vector<NibKernel> kernels{NibKernel::kTabled};
-    if (RunsNibKernel(NibKernel::kWide))
-        kernels.push_back(NibKernel::kWide);
-    return kernels;
-}
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
@@ -59,11 +51,11 @@ TEST(DryDabKernelsTest, TheLookupsGiveTheBitsOfTheNibLookup)
         positions.push_back(unit(random));
         nibWidths.push_back(i % 3 == 0 ? widths(random) : i % 3 == 1 ? 60.0f + 20.0f * unit(random) : 8.0f);
     }
-    for (NibKernel kernel : FastKernels())
+    for (NibKernel kernel : FastNibKernels())
         for (size_t at = 0; at < positions.size(); at += SweptCells::kMost) {
             const int32_t count = int32_t(std::min<size_t>(SweptCells::kMost - 3, positions.size() - at));
             float values[SweptCells::kMost];
-            GetDryDabKernels(kernel).nibValues(table.Row(), &positions[at], &nibWidths[at], count, values);
+            GetDryDabKernels(kernel).nibValues(table.Row(), &positions[at], false, &nibWidths[at], count, values);
             for (int32_t i = 0; i < count; ++i)
                 ASSERT_TRUE(SameFloat(values[i],
                                       CToolBase::SampleNibValue(table.Row(), positions[at + i], nibWidths[at + i])))
@@ -90,7 +82,7 @@ TEST(DryDabKernelsTest, TheLeadFadesGiveTheBitsOfTheExactFade)
     std::mt19937 random(13);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int64_t cells = 0, exact = 0;
-    for (NibKernel kernel : FastKernels())
+    for (NibKernel kernel : FastNibKernels())
         for (int32_t phase : {kPhaseFirst, kPhaseClosing, kPhaseCornerIn, kPhaseCornerOut, kPhaseTap})
             for (int32_t run = 0; run < 1000; ++run) {
                 const SweptCells cells_ = RandomPlaces(random);
@@ -168,7 +160,7 @@ void CheckRunsAgainstPlainCells(bool chisel, float size)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFFFFu);
     CFixedColourShell shell;
-    for (NibKernel kernel : FastKernels())
+    for (NibKernel kernel : FastNibKernels())
         for (int32_t phase : {kPhaseFollowing, kPhaseFirst, kPhaseClosing, kPhaseCornerIn, kPhaseCornerOut, kPhaseTap})
             for (int32_t run = 0; run < 300; ++run) {
                 CRunProbe<Tool> plain, fast;

@@ -17,6 +17,14 @@
 
 namespace {
 
+// Every nib kernel this processor runs, the plain one first.
+std::vector<NibKernel> AllKernels()
+{
+    std::vector<NibKernel> kernels = FastNibKernels();
+    kernels.insert(kernels.begin(), NibKernel::kReference);
+    return kernels;
+}
+
 TEST(NibFalloff, TheTableFallsFromOneToExactlyZero)
 {
     const float* table = GetNibFalloffTable();
@@ -147,7 +155,7 @@ TEST(NibLookup, NibPaintAtAClippedWindowIsDividedByTheStep)
 // (left + 2 x entry + right) / 4 and the colours' quotients round to nearest, ties to even.
 TEST(NibLookup, SmoothingRoundsHalvesToEvenUnderBothKernels)
 {
-    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled}) {
+    for (NibKernel kernel : AllKernels()) {
         CProbeTool tool;
         tool.SetNibKernel(kernel);
         for (int i = 0; i < kNibEntries; ++i)
@@ -252,6 +260,8 @@ class CLookupProbe : public CProbeTool {
 public:
     std::vector<Cell> looked;
 
+    uint32_t SamplesNibPaint() const override { return 1; }
+
 protected:
     void PaintCell(Cell*, uint32_t, const CNibPlace& place, float width, int32_t) override
     {
@@ -338,11 +348,14 @@ TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
         changed[i] = {0xFF00FF00u | uint32_t(i), uint16_t(3000 + i), 100, 9, 9};
     for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)}) {
         const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again);
-        const std::vector<PaintCell> tabled = TwoSweeps(NibKernel::kTabled, again);
         ASSERT_GT(plain.size(), 40u);
-        ASSERT_EQ(plain.size(), tabled.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << (again ? "changed " : "kept ") << i;
+        for (NibKernel kernel : FastNibKernels()) {
+            const std::vector<PaintCell> tabled = TwoSweeps(kernel, again);
+            ASSERT_EQ(plain.size(), tabled.size());
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
+                    << (again ? "changed " : "kept ") << i;
+        }
     }
 }
 
@@ -356,13 +369,15 @@ TEST_F(NibTableTest, UncoveredEntriesLendTheirPlainColours)
         next[i] = {i < 60 ? uint32_t(0x7F00FF - 0x000201 * i) : 0xFF000000u | uint32_t(i), uint16_t(i), 50, 2, 3};
     }
     const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, uncovered, next);
-    const std::vector<PaintCell> tabled = TwoSweeps(NibKernel::kTabled, uncovered, next);
-    ASSERT_EQ(plain.size(), tabled.size());
-    size_t plainMeans = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << i;
-        plainMeans += plain[i].colour >> 24 == 0 && (plain[i].colour & 0xFFFFFFu) != 0 ? 1 : 0;
+    for (NibKernel kernel : FastNibKernels()) {
+        const std::vector<PaintCell> tabled = TwoSweeps(kernel, uncovered, next);
+        ASSERT_EQ(plain.size(), tabled.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << i;
     }
+    size_t plainMeans = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        plainMeans += plain[i].colour >> 24 == 0 && (plain[i].colour & 0xFFFFFFu) != 0 ? 1 : 0;
     EXPECT_GT(plainMeans, 10u);
     EXPECT_LT(plainMeans, plain.size());
 }
@@ -374,7 +389,7 @@ class PickUpTest : public ToolCanvasTest {};
 
 TEST_F(PickUpTest, APointTakesTheFourCellsAroundItByNearnessUnderBothKernels)
 {
-    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled}) {
+    for (NibKernel kernel : AllKernels()) {
         CProbeTool tool;
         tool.SetNibKernel(kernel);
         const PaintCell quad[4] = {{0x00FF0000u, 100, 1000, 10, 1},
