@@ -24,9 +24,13 @@ protected:
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#else
     // Not the chalk's: the crayon's cells go to its own dab painter.
     void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override
     {
         CToolBase::PaintCellRun(cells, coverage, swept, count);
     }
+#endif
 };

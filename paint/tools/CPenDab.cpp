@@ -4,7 +4,9 @@
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CPenNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The pen's pick-up of canvas paint into its ink and its dab painter.
 
@@ -114,3 +116,24 @@ void CPenNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, floa
     const int32_t extra = std::clamp(RoundEvenToInt32(double(GetPaintValue()) * alpha), 0, 255);
     LayDab(cell, darker, uint32_t(alpha >> 1), uint32_t(extra));
 }
+
+#if defined(__SSE2__)
+
+void CPenNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    NibPaints ink;
+    float profiles[SweptCells::kMost];
+    LeadPaints(*this, kernels, {m_nibTable[0], WorkingPaintTable(), LoadedPaintTable()}, m_toolFlag, m_segmentPhase,
+               swept, count, &ink, profiles);
+    PenRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    terms.gamma = &GetGammaTables();
+    terms.inkFlow = m_inkFlow;
+    terms.paintValue = double(GetPaintValue());
+    terms.narrow = m_lastNibWidth < kNarrowestInk;
+    terms.narrowShare = m_lastNibWidth / kNarrowestInk;
+    kernels.pen(terms, ink, profiles, cells, coverage, swept, count);
+}
+
+#endif

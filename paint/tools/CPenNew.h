@@ -50,6 +50,9 @@ protected:
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#endif
 
     uint32_t m_inkColour = 0;
     // Pick-up strength, bleaching and grain smoothing, and the width's response to pressure

@@ -56,6 +56,9 @@ NibKernel FastestNibKernel();
 // The channels of one entry of the tabled kernel's paint table.
 inline constexpr int32_t kNibTableChannels = 8;
 
+// A paint table: kNibTableChannels floats for each nib entry.
+using PaintTableRows = const float (*)[kNibTableChannels];
+
 // Edge modes of PaintSweepCells: the two outlines do not cross, or cross in the left or the right
 // half of the working outline (the nib turned about that point).
 enum : int32_t { kSweepQuad = -1, kSweepCrossLeft = 5, kSweepCrossRight = 6 };
@@ -272,6 +275,11 @@ protected:
     virtual uint32_t KeepsPendingSamples() const { return 0; }
     // 1: the outline centre and the stroke length advance in PaintSweepCells, not PaintSweep.
     virtual uint32_t TracksCentreInCells() const { return 0; }
+
+    // The sweep's paint tables of the working and the loaded row, which the fast kernels make
+    // for a tool that looks its nib's paint up, while the sweep walks its cells.
+    PaintTableRows WorkingPaintTable() const { return m_paintTables[m_workingTable]; }
+    PaintTableRows LoadedPaintTable() const { return m_paintTables[1 - m_workingTable]; }
 
     // Paper grain (0..255) in the units of paint thickness for the stroke's layer: the grain's
     // relief in the renderer is grain x depth / 256, depth 256 for the default grain depth.

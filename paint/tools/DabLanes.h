@@ -203,4 +203,40 @@ inline F4 GatherF4(const float* table, I4 index)
     return _mm_setr_ps(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
 }
 
+// Eight channels of a nib paint table entry: one AVX register, or two SSE2 ones.
+
+#if defined(__AVX2__)
+
+struct C8 {
+    __m256 v;
+};
+
+inline C8 ZeroC8() { return {_mm256_setzero_ps()}; }
+// sum + row x w, a product and a sum in each channel.
+inline C8 AddRowC8(C8 sum, const float* row, float w)
+{
+    return {_mm256_add_ps(sum.v, _mm256_mul_ps(_mm256_loadu_ps(row), _mm256_set1_ps(w)))};
+}
+inline F4 LowC8(C8 a) { return _mm256_castps256_ps128(a.v); }
+inline F4 HighC8(C8 a) { return _mm256_extractf128_ps(a.v, 1); }
+
+#else
+
+struct C8 {
+    __m128 lo;
+    __m128 hi;
+};
+
+inline C8 ZeroC8() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
+inline C8 AddRowC8(C8 sum, const float* row, float w)
+{
+    const __m128 weight = _mm_set1_ps(w);
+    return {_mm_add_ps(sum.lo, _mm_mul_ps(_mm_loadu_ps(row), weight)),
+            _mm_add_ps(sum.hi, _mm_mul_ps(_mm_loadu_ps(row + 4), weight))};
+}
+inline F4 LowC8(C8 a) { return a.lo; }
+inline F4 HighC8(C8 a) { return a.hi; }
+
+#endif
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "paint/engine/GammaTables.h"
 #include "paint/engine/PaintCell.h"
 #include "paint/tools/DabLanes.h"
 #include "paint/tools/DryDabKernels.h"
@@ -133,6 +134,142 @@ inline void NibValuesBody(const float* table, const float* positions, bool turne
                                _mm_andnot_ps(mask, InterpolatedNibValues(table, u)));
         }
         StoreF4(values + i, result);
+    }
+}
+
+// The entries one lookup of the nib reads, as CToolBase's lookup finds them: `first` weighted
+// `firstWeight`, `last` weighted `lastWeight`, every entry between them 1, all times `scale`.
+struct LaneNibSpan {
+    int32_t first = 0;
+    int32_t last = 0;
+    float firstWeight = 1.0f;
+    float lastWeight = 0.0f;
+    float scale = 1.0f;
+};
+
+inline LaneNibSpan FindLaneNibSpan(float position, float nibWidth)
+{
+    const float step = float(kLaneNibEntries) / nibWidth;
+    const float u = position * float(kLaneNibEntries - 1);
+    LaneNibSpan span;
+    if (!(step > kLaneInterpolateUpTo)) {
+        const float k = (u - 0.5f) * 256.0f;
+        const int32_t index = k > 0.0f ? RoundEvenLane(kLaneLastInterpolated < k ? kLaneLastInterpolated : k) : 0;
+        span.first = index >> 8;
+        span.last = span.first + 1;
+        span.lastWeight = float(index & 255) / 255.0f;
+        span.firstWeight = 1.0f - span.lastWeight;
+        return span;
+    }
+    const float below = u - step * 0.5f, above = u + step * 0.5f;
+    const float lo = below < 0.0f ? 0.0f : below;
+    const float hi = float(kLaneNibEntries) < above ? float(kLaneNibEntries) : above;
+    span.scale = 1.0f / step;
+    if (!(lo < hi)) {
+        span.firstWeight = 0.0f;
+        return span;
+    }
+    const int32_t first = RoundEvenLane(lo + 0.5f) - 1;
+    span.first = first < 0 ? 0 : first > kLaneNibEntries - 1 ? kLaneNibEntries - 1 : first;
+    const int32_t last = RoundEvenLane(hi - 0.5f);
+    span.last = last < span.first ? span.first : last > kLaneNibEntries - 1 ? kLaneNibEntries - 1 : last;
+    if (span.first == span.last) {
+        span.firstWeight = hi - lo;
+        span.lastWeight = 0.0f;
+    } else {
+        span.firstWeight = 1.0f - (lo - float(span.first));
+        span.lastWeight = hi - float(span.last);
+    }
+    return span;
+}
+
+// One cell's lookup in the paint table: the terms of its span, each entry of the working row
+// weighted by its lookup weight times 255 - round(255 x along) and of the loaded row by its
+// weight times round(255 x along), summed channel by channel in the plain lookup's order; the
+// first nib table's value beside them.
+struct PaintLookup {
+    C8 sum = ZeroC8();
+    float value = 0.0f;
+    LaneNibSpan span;
+    int32_t count = 1;
+    float workingWeight = 0.0f;
+    float loadedWeight = 0.0f;
+
+    PaintLookup(float along, float position, float width) : span(FindLaneNibSpan(position, width))
+    {
+        count = span.last != span.first ? span.last - span.first + 1 : 1;
+        const float scaled = along * 255.0f;
+        const float clamped = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
+        loadedWeight = float(RoundEvenLane(clamped));
+        workingWeight = 255.0f - loadedWeight;
+    }
+
+    void Add(const NibPaintTables& t, int32_t k)
+    {
+        const int32_t i = span.first + k;
+        const float w = k == 0 ? span.firstWeight : k == count - 1 ? span.lastWeight : 1.0f;
+        value += t.nib[i] * w;
+        sum = AddRowC8(sum, t.working[i], w * workingWeight);
+        sum = AddRowC8(sum, t.loaded[i], w * loadedWeight);
+    }
+
+    // The paint's colour, shine and extra byte into `out` at `at`, unless the sums hold no
+    // coverage: then false.
+    bool Finish(NibPaints* out, int32_t at) const
+    {
+        const F4 colourSums = LowC8(sum);
+        const float coverage = _mm_cvtss_f32(_mm_shuffle_ps(colourSums, colourSums, _MM_SHUFFLE(3, 3, 3, 3)));
+        out->value[at] = value * span.scale;
+        if (!(coverage > 0.0f))
+            return false;
+        const float perCoverage = _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_set_ss(coverage)));
+        const float channelScale = span.scale / 255.0f;
+        const I4 colourLanes =
+            _mm_cvtps_epi32(_mm_mul_ps(colourSums, _mm_setr_ps(perCoverage, perCoverage, perCoverage, channelScale)));
+        const I4 otherLanes = _mm_cvtps_epi32(_mm_mul_ps(HighC8(sum), SetF4(channelScale)));
+        const I4 bytes = _mm_packus_epi16(_mm_packs_epi32(colourLanes, otherLanes), _mm_setzero_si128());
+        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        out->colour[at] = uint32_t(_mm_cvtsi128_si32(bytes));
+        out->shine[at] = int32_t(packed >> 16 & 255);
+        out->extra[at] = int32_t(packed >> 24);
+        return true;
+    }
+};
+
+// The lookups of a run two cells at a time, their terms interleaved so that neither waits on its
+// own sums.
+inline void NibPaintsBody(const NibPaintTables& t, const SweptCells& swept, bool turned, int32_t count,
+                          NibPaints* out)
+{
+    const auto position = [&](int32_t i) { return turned ? 1.0f - swept.across[i] : swept.across[i]; };
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        PaintLookup a(swept.along[i], position(i), swept.width[i]);
+        PaintLookup b(swept.along[i + 1], position(i + 1), swept.width[i + 1]);
+        const int32_t shared = a.count < b.count ? a.count : b.count;
+        int32_t k = 0;
+        for (; k < shared; ++k) {
+            a.Add(t, k);
+            b.Add(t, k);
+        }
+        for (int32_t ka = k; ka < a.count; ++ka)
+            a.Add(t, ka);
+        for (int32_t kb = k; kb < b.count; ++kb)
+            b.Add(t, kb);
+        out->uncovered[i] = a.Finish(out, i) ? 0 : 1;
+        out->uncovered[i + 1] = b.Finish(out, i + 1) ? 0 : 1;
+    }
+    if (i < count) {
+        PaintLookup a(swept.along[i], position(i), swept.width[i]);
+        for (int32_t k = 0; k < a.count; ++k)
+            a.Add(t, k);
+        out->uncovered[i] = a.Finish(out, i) ? 0 : 1;
+    }
+    // The lanes past the run, which the painters read and never store, hold nothing.
+    for (i = count; i < ((count + 3) & ~3); ++i) {
+        out->colour[i] = 0;
+        out->shine[i] = out->extra[i] = 0;
+        out->value[i] = 0.0f;
     }
 }
 
@@ -418,6 +555,128 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
             const int32_t extra = RoundEvenLane(t.paintValue * double(n)) >> 8;
             LayDab(&cells[i + k], AlphaLanesColour(t.colour, alphas[k]), (n * uint32_t(alphas[k])) >> 16,
                    uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
+        }
+    }
+}
+
+inline void CrayonBody(const CrayonRunTerms& t, const NibPaints& wax, const float* profiles, PaintCell* cells,
+                       const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    const D4 one = SetD4(1.0);
+    const D4 most = SetD4(25.0 * t.softness + 230.0);
+    const D4 soft = SetD4((1.0 - t.softness) * 0.2);
+    for (int32_t i = 0; i < count; i += 4) {
+        const int32_t lanes = LanesOf(count, i);
+        const DryQuad quad(t.run, swept, i);
+        const GrainQuad range(t.run, quad, grain + i);
+        CellQuad cell(cells + i, lanes);
+        const D4 a = FromF4(LoadF4(profiles + i));
+        const D4 waxAlpha = FromI4(_mm_srli_epi32(LoadI4(reinterpret_cast<const int32_t*>(wax.colour + i)), 24));
+        // On a 16-bit scale: strength >> 8 is the 0..255 dab strength.
+        const I4 strength = _mm_srai_epi32(RoundEvenD4(waxAlpha * quad.edgeD * a), 8);
+        const D4 depth = SelectD4(range.Ranged(), SetD4(0.95) - range.Height(), SetD4(-0.05));
+        const D4 q = quad.pressure * quad.pressure;
+        cell.wetness = DriedWetness(cell.wetness, strength);
+        const D4 pressed = MinD4(SetD4(0.8) * q * a, one);
+        const D4 r = soft + SetD4(0.2) * q;
+        const D4 f = MaxD4(r - (depth - pressed), SetD4(0.0));
+        const D4 y = q * FromI4(strength);
+        const I4 alpha = MinI4(MaxI4(RoundEvenD4(MinD4(f * y / r, most)), _mm_setzero_si128()), SetI4(255));
+        const I4 thinned = RoundEvenD4(FromI4(cell.thickness) * pressed);
+        cell.thickness = MaxI4(SubI4(cell.thickness, thinned), _mm_setzero_si128());
+        const int32_t painted = quad.Painted();
+        cell.Store(cells + i, lanes, painted);
+        alignas(16) int32_t alphas[4];
+        StoreI4(alphas, alpha);
+        for (int32_t k = 0; k < lanes; ++k)
+            if ((painted >> k & 1) && alphas[k] != 0)
+                LayDab(&cells[i + k], AlphaLanesColour(wax.colour[i + k], alphas[k]), uint32_t(wax.shine[i + k]),
+                       uint32_t(wax.extra[i + k]));
+    }
+}
+
+// LinearLightOver of `colour` over opaque white, the paper an ink sees.
+inline uint32_t OverWhite(const GammaTables& gamma, uint32_t colour)
+{
+    const uint32_t at = (colour >> 24) * 257;
+    if (at == 0)
+        return 0xFFFFFFFFu;
+    if (at == 65535)
+        return colour;
+    const int32_t white = gamma.forward[255];
+    uint32_t result = 0xFF000000u;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int32_t ft = gamma.forward[(colour >> shift) & 0xFF];
+        result |= uint32_t(gamma.inverse[white + (((ft - white) * int32_t(at)) >> 16)]) << shift;
+    }
+    return result;
+}
+
+inline void PenBody(const PenRunTerms& t, const NibPaints& ink, const float* profiles, PaintCell* cells,
+                    const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    const D4 one = SetD4(1.0), zero = SetD4(0.0);
+    const D4 flow = SetD4(t.inkFlow);
+    const I4 zeroI = _mm_setzero_si128();
+    for (int32_t i = 0; i < count; i += 4) {
+        const int32_t lanes = LanesOf(count, i);
+        const DryQuad quad(t.run, swept, i);
+        const GrainQuad range(t.run, quad, grain + i);
+        CellQuad cell(cells + i, lanes);
+        const D4 a = FromF4(LoadF4(profiles + i));
+        const I4 inkColour = LoadI4(reinterpret_cast<const int32_t*>(ink.colour + i));
+        const D4 inkAlpha = FromI4(_mm_srli_epi32(inkColour, 24));
+        D4 strength = inkAlpha * quad.edgeD * a / SetD4(256.0);
+        if (t.narrow)
+            strength = strength * SetD4(t.narrowShare);
+        const D4 plain = MinD4(inkAlpha * quad.edgeD * a / SetD4(255.0), SetD4(210.0));
+        const D4 peak = FromI4(SubI4(range.grain, range.low)) / FromI4(MaxI4(SubI4(range.high, range.low), SetI4(1)));
+        const D4 p = MaxD4(quad.pressure, zero);
+        const D4 sp0 = MinD4(SetD4(1.2) * SqrtD4(p), one);
+        const D4 sp = MaxD4(sp0, SetD4(0.2));
+        // The density: more on the grain's peaks and under pressure, at most 210, smoothed
+        // towards the plain strength by the ink flow; light inks thinner.
+        const D4 m = SetD4(0.3) * sp0 + SetD4(0.7);
+        const D4 z = MaxD4(SetD4(0.3) * sp0 + peak + sp0 * a, zero);
+        const D4 d = z / m;
+        const D4 dense = MinD4(d * d * strength * sp, SetD4(210.0));
+        D4 k = dense + flow * (plain - dense);
+        const I4 channelSum = AddI4(AddI4(_mm_and_si128(_mm_srli_epi32(inkColour, 16), SetI4(255)),
+                                          _mm_and_si128(_mm_srli_epi32(inkColour, 8), SetI4(255))),
+                                    _mm_and_si128(inkColour, SetI4(255)));
+        const D4 sum = FromI4(channelSum);
+        k = SelectD4(LessD4(SetD4(384.0), sum), k * (one - (sum - SetD4(384.0)) / SetD4(384.0)), k);
+        const D4 thickness = FromI4(cell.thickness);
+        const I4 pressed = RoundEvenD4(MaxD4(SetD4(0.8) * thickness * a * (sp0 - SetD4(0.5)) + SetD4(0.5), zero));
+        cell.thickness = SubI4(cell.thickness, MinI4(cell.thickness, pressed));
+        const I4 alpha = MinI4(MaxI4(RoundEvenD4(k), zeroI), SetI4(255));
+        const I4 bleach = MinI4(MaxI4(RoundEvenD4(a * a * flow * SetD4(100.0)), zeroI), SetI4(256));
+        // Where no paint is left the pen bleaches the colour, and dries the cell by the dab.
+        const I4 bare = _mm_cmpeq_epi32(cell.thickness, zeroI);
+        cell.wetness = SelectI4(bare, DriedWetness(cell.wetness, alpha), cell.wetness);
+        const I4 before = cell.colour;
+        const I4 bleached = MulI4(_mm_srli_epi32(before, 8), SubI4(SetI4(256), bleach));
+        cell.colour = SelectI4(bare, _mm_or_si128(_mm_and_si128(before, SetI4(0x00FFFFFF)),
+                                                  _mm_slli_epi32(_mm_srli_epi32(bleached, 24), 24)),
+                               before);
+        const int32_t painted = quad.Painted();
+        cell.Store(cells + i, lanes, painted);
+        alignas(16) int32_t alphas[4], colours[4];
+        StoreI4(alphas, alpha);
+        StoreI4(colours, before);
+        for (int32_t j = 0; j < lanes; ++j) {
+            if (!(painted >> j & 1) || alphas[j] == 0)
+                continue;
+            // The ink never lightens the paper: each channel the darker of the two.
+            const uint32_t paper = OverWhite(*t.gamma, uint32_t(colours[j]));
+            const uint32_t inkBytes = ink.colour[i + j];
+            uint32_t darker = uint32_t(alphas[j]) << 24;
+            for (int32_t shift = 0; shift < 24; shift += 8) {
+                const uint32_t p8 = (paper >> shift) & 255, i8 = (inkBytes >> shift) & 255;
+                darker |= (p8 < i8 ? p8 : i8) << shift;
+            }
+            const int32_t extra = RoundEvenLane(t.paintValue * alphas[j]);
+            LayDab(&cells[i + j], darker, uint32_t(alphas[j] >> 1), uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
         }
     }
 }

@@ -35,7 +35,25 @@ void Sse2Eraser(const EraserRunTerms& terms, int32_t phase, const float* profile
     EraserBody(terms, phase, profiles, cells, swept, count, deferred);
 }
 
-constexpr DryDabKernels kSse2DryKernels{Sse2NibValues, Sse2LeadFades, Sse2Pencil, Sse2Chalk, Sse2Eraser};
+void Sse2NibPaints(const NibPaintTables& tables, const SweptCells& swept, bool turned, int32_t count,
+                 NibPaints* paints)
+{
+    NibPaintsBody(tables, swept, turned, count, paints);
+}
+
+void Sse2Crayon(const CrayonRunTerms& terms, const NibPaints& wax, const float* profiles, PaintCell* cells,
+                const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    CrayonBody(terms, wax, profiles, cells, grain, swept, count);
+}
+
+void Sse2Pen(const PenRunTerms& terms, const NibPaints& ink, const float* profiles, PaintCell* cells,
+             const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    PenBody(terms, ink, profiles, cells, grain, swept, count);
+}
+
+constexpr DryDabKernels kSse2DryKernels{Sse2NibValues, Sse2NibPaints, Sse2LeadFades, Sse2Pencil, Sse2Chalk, Sse2Eraser, Sse2Crayon, Sse2Pen};
 
 }  // namespace
 

@@ -37,7 +37,25 @@ void WideEraser(const EraserRunTerms& terms, int32_t phase, const float* profile
     EraserBody(terms, phase, profiles, cells, swept, count, deferred);
 }
 
-constexpr DryDabKernels kWideDryKernels{WideNibValues, WideLeadFades, WidePencil, WideChalk, WideEraser};
+void WideNibPaints(const NibPaintTables& tables, const SweptCells& swept, bool turned, int32_t count,
+                 NibPaints* paints)
+{
+    NibPaintsBody(tables, swept, turned, count, paints);
+}
+
+void WideCrayon(const CrayonRunTerms& terms, const NibPaints& wax, const float* profiles, PaintCell* cells,
+                const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    CrayonBody(terms, wax, profiles, cells, grain, swept, count);
+}
+
+void WidePen(const PenRunTerms& terms, const NibPaints& ink, const float* profiles, PaintCell* cells,
+             const uint32_t* grain, const SweptCells& swept, int32_t count)
+{
+    PenBody(terms, ink, profiles, cells, grain, swept, count);
+}
+
+constexpr DryDabKernels kWideDryKernels{WideNibValues, WideNibPaints, WideLeadFades, WidePencil, WideChalk, WideEraser, WideCrayon, WidePen};
 
 }  // namespace
 

@@ -80,6 +80,31 @@ void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t tur
             profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
 }
 
+// The profile is shaped in place where the kernels tell the exact fade, else by ShapeLeadProfile.
+void LeadPaints(const CToolBase& tool, const DryDabKernels& kernels, const NibPaintTables& tables, uint32_t turned,
+                int32_t phase, const SweptCells& swept, int32_t count, NibPaints* paints, float* profiles)
+{
+    kernels.nibPaints(tables, swept, turned != 0, count, paints);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!paints->uncovered[i])
+            continue;
+        PaintCell paint{};
+        const float across = turned ? 1.0f - swept.across[i] : swept.across[i];
+        tool.SampleNibPaint(&paint, &paints->value[i], swept.along[i], across, swept.width[i]);
+        paints->colour[i] = paint.colour;
+        paints->shine[i] = paint.shine;
+        paints->extra[i] = paint.extra;
+    }
+    std::copy(paints->value, paints->value + WholeLanes(count), profiles);
+    if (phase == kPhaseFollowing)
+        return;
+    uint8_t exact[SweptCells::kMost];
+    kernels.leadFades(phase, swept, count, profiles, exact);
+    for (int32_t i = 0; i < count; ++i)
+        if (exact[i])
+            profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
+}
+
 DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded)
 {
     DryRunTerms terms;
