@@ -451,18 +451,28 @@ void TableEntry(const PaintCell& cell, float* channels)
 }  // namespace
 
 // The working row is usually the loaded row of the sweep before, whose entries the table still
-// holds.
+// holds, and over even paint the loaded row often is too.
 void CToolBase::BuildNibPaintTable()
 {
-    // The loaded row's table becomes the working row's when the row is the same.
-    if (m_paintTableRowKept && std::memcmp(m_currentNib.entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0)
+    const auto kept = [this](const Cell* entries) {
+        return m_paintTableRowKept && std::memcmp(entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0;
+    };
+    const bool workingKept = kept(m_currentNib.entries), loadedKept = kept(m_loadedNib.entries);
+    const auto tabled = [this](const Cell* entries, float (*table)[kNibTableChannels]) {
+        for (int32_t i = 0; i < kNibEntries; ++i)
+            TableEntry(entries[i], table[i]);
+    };
+    // The loaded row's table becomes the working row's when the row is the same; the table it
+    // takes turns with then holds the row before.
+    if (workingKept)
         m_workingTable = 1 - m_workingTable;
     else
-        for (int32_t i = 0; i < kNibEntries; ++i)
-            TableEntry(m_currentNib.entries[i], m_paintTables[m_workingTable][i]);
+        tabled(m_currentNib.entries, m_paintTables[m_workingTable]);
     float(*loaded)[kNibTableChannels] = m_paintTables[1 - m_workingTable];
-    for (int32_t i = 0; i < kNibEntries; ++i)
-        TableEntry(m_loadedNib.entries[i], loaded[i]);
+    if (!loadedKept)
+        tabled(m_loadedNib.entries, loaded);
+    else if (workingKept)
+        std::memcpy(loaded, m_paintTables[m_workingTable], sizeof(m_paintTables[0]));
     std::memcpy(m_paintTableRow, m_loadedNib.entries, sizeof(m_paintTableRow));
     m_paintTableRowKept = true;
     m_paintTableValid = true;

@@ -340,23 +340,27 @@ protected:
 };
 
 // The table's working row comes from the sweep before only while it holds that sweep's loaded
-// entries; a working row changed in between is tabled afresh.
+// entries, and so does the loaded row's when the loaded row is that sweep's again; a row changed
+// in between is tabled afresh.
 TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
 {
-    PaintCell changed[kNibEntries];
-    for (int32_t i = 0; i < kNibEntries; ++i)
+    PaintCell changed[kNibEntries], first[kNibEntries];
+    for (int32_t i = 0; i < kNibEntries; ++i) {
         changed[i] = {0xFF00FF00u | uint32_t(i), uint16_t(3000 + i), 100, 9, 9};
-    for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)}) {
-        const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again);
-        ASSERT_GT(plain.size(), 40u);
-        for (NibKernel kernel : FastNibKernels()) {
-            const std::vector<PaintCell> tabled = TwoSweeps(kernel, again);
-            ASSERT_EQ(plain.size(), tabled.size());
-            for (size_t i = 0; i < plain.size(); ++i)
-                ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
-                    << (again ? "changed " : "kept ") << i;
-        }
+        first[i] = {uint32_t(i % 3 ? 0x80402010u : 0x10FFFFFFu), uint16_t(i), 900, 3, 4};
     }
+    for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)})
+        for (const PaintCell* next : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(first)}) {
+            const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next);
+            ASSERT_GT(plain.size(), 40u);
+            for (NibKernel kernel : FastNibKernels()) {
+                const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next);
+                ASSERT_EQ(plain.size(), tabled.size());
+                for (size_t i = 0; i < plain.size(); ++i)
+                    ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
+                        << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "") << i;
+            }
+        }
 }
 
 // Cells whose window holds no coverage in either row take the plain means of the entries'
