@@ -137,51 +137,61 @@ inline void NibValuesBody(const float* table, const float* positions, bool turne
     }
 }
 
-// The entries one lookup of the nib reads, as CToolBase's lookup finds them: `first` weighted
-// `firstWeight`, `last` weighted `lastWeight`, every entry between them 1, all times `scale`.
-struct LaneNibSpan {
-    int32_t first = 0;
-    int32_t last = 0;
-    float firstWeight = 1.0f;
-    float lastWeight = 0.0f;
-    float scale = 1.0f;
-};
+// The entries each lookup of the nib in a run reads, as CToolBase's lookup finds them: `first`
+// weighted `firstWeight`, the middle ones 1, the last of `count` weighted `lastWeight`, all times
+// `scale`; and the loaded row's weight round(255 x along), found four cells at a time.
+struct LaneSpans {
+    alignas(16) int32_t first[SweptCells::kMost];
+    alignas(16) int32_t count[SweptCells::kMost];
+    alignas(16) float firstWeight[SweptCells::kMost];
+    alignas(16) float lastWeight[SweptCells::kMost];
+    alignas(16) float scale[SweptCells::kMost];
+    alignas(16) float loadedWeight[SweptCells::kMost];
 
-inline LaneNibSpan FindLaneNibSpan(float position, float nibWidth)
-{
-    const float step = float(kLaneNibEntries) / nibWidth;
-    const float u = position * float(kLaneNibEntries - 1);
-    LaneNibSpan span;
-    if (!(step > kLaneInterpolateUpTo)) {
-        const float k = (u - 0.5f) * 256.0f;
-        const int32_t index = k > 0.0f ? RoundEvenLane(kLaneLastInterpolated < k ? kLaneLastInterpolated : k) : 0;
-        span.first = index >> 8;
-        span.last = span.first + 1;
-        span.lastWeight = float(index & 255) / 255.0f;
-        span.firstWeight = 1.0f - span.lastWeight;
-        return span;
+    LaneSpans(const SweptCells& swept, bool turned, int32_t cells)
+    {
+        const F4 one = SetF4(1.0f), zero = _mm_setzero_ps();
+        const I4 lastEntry = SetI4(kLaneNibEntries - 1);
+        for (int32_t i = 0; i < cells; i += 4) {
+            const F4 across = LoadF4(swept.across + i);
+            const F4 position = turned ? _mm_sub_ps(one, across) : across;
+            const F4 step = _mm_div_ps(SetF4(float(kLaneNibEntries)), LoadF4(swept.width + i));
+            const F4 u = _mm_mul_ps(position, SetF4(float(kLaneNibEntries - 1)));
+            const F4 averaged = _mm_cmpgt_ps(step, SetF4(kLaneInterpolateUpTo));
+            // Interpolating: entries first and first + 1 of the 8.8 index.
+            const F4 k = _mm_mul_ps(_mm_sub_ps(u, SetF4(0.5f)), SetF4(256.0f));
+            const I4 index = _mm_and_si128(_mm_cvtps_epi32(_mm_min_ps(SetF4(kLaneLastInterpolated), k)),
+                                           _mm_castps_si128(_mm_cmpgt_ps(k, zero)));
+            const F4 fraction = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(index, SetI4(255))), SetF4(255.0f));
+            // Averaging: the entries under the window, the end ones by how much of them it covers.
+            const F4 halfStep = _mm_mul_ps(step, SetF4(0.5f));
+            const F4 lo = _mm_max_ps(zero, _mm_sub_ps(u, halfStep));
+            const F4 hi = _mm_min_ps(SetF4(float(kLaneNibEntries)), _mm_add_ps(u, halfStep));
+            const I4 empty = _mm_castps_si128(_mm_cmpnlt_ps(lo, hi));
+            I4 first = MinI4(MaxI4(SubI4(_mm_cvtps_epi32(_mm_add_ps(lo, SetF4(0.5f))), SetI4(1)), _mm_setzero_si128()),
+                             lastEntry);
+            I4 last = MinI4(MaxI4(_mm_cvtps_epi32(_mm_sub_ps(hi, SetF4(0.5f))), first), lastEntry);
+            first = _mm_andnot_si128(empty, first);
+            last = _mm_andnot_si128(empty, last);
+            const F4 same = _mm_castsi128_ps(_mm_cmpeq_epi32(first, last));
+            F4 firstWeight = _mm_sub_ps(one, _mm_sub_ps(lo, _mm_cvtepi32_ps(first)));
+            firstWeight = _mm_or_ps(_mm_and_ps(same, _mm_sub_ps(hi, lo)), _mm_andnot_ps(same, firstWeight));
+            firstWeight = _mm_andnot_ps(_mm_castsi128_ps(empty), firstWeight);
+            const F4 lastWeight = _mm_andnot_ps(same, _mm_sub_ps(hi, _mm_cvtepi32_ps(last)));
+            const I4 boxCount = SelectI4(_mm_castps_si128(same), SetI4(1), AddI4(SubI4(last, first), SetI4(1)));
+            const I4 box = _mm_castps_si128(averaged);
+            StoreI4(this->first + i, SelectI4(box, first, _mm_srai_epi32(index, 8)));
+            StoreI4(this->count + i, SelectI4(box, boxCount, SetI4(2)));
+            StoreF4(this->firstWeight + i,
+                    _mm_or_ps(_mm_and_ps(averaged, firstWeight), _mm_andnot_ps(averaged, _mm_sub_ps(one, fraction))));
+            StoreF4(this->lastWeight + i, _mm_or_ps(_mm_and_ps(averaged, lastWeight), _mm_andnot_ps(averaged, fraction)));
+            StoreF4(this->scale + i, _mm_or_ps(_mm_and_ps(averaged, _mm_div_ps(one, step)), _mm_andnot_ps(averaged, one)));
+            const F4 scaled = _mm_mul_ps(LoadF4(swept.along + i), SetF4(255.0f));
+            StoreF4(this->loadedWeight + i,
+                    _mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(scaled, zero), SetF4(255.0f)))));
+        }
     }
-    const float below = u - step * 0.5f, above = u + step * 0.5f;
-    const float lo = below < 0.0f ? 0.0f : below;
-    const float hi = float(kLaneNibEntries) < above ? float(kLaneNibEntries) : above;
-    span.scale = 1.0f / step;
-    if (!(lo < hi)) {
-        span.firstWeight = 0.0f;
-        return span;
-    }
-    const int32_t first = RoundEvenLane(lo + 0.5f) - 1;
-    span.first = first < 0 ? 0 : first > kLaneNibEntries - 1 ? kLaneNibEntries - 1 : first;
-    const int32_t last = RoundEvenLane(hi - 0.5f);
-    span.last = last < span.first ? span.first : last > kLaneNibEntries - 1 ? kLaneNibEntries - 1 : last;
-    if (span.first == span.last) {
-        span.firstWeight = hi - lo;
-        span.lastWeight = 0.0f;
-    } else {
-        span.firstWeight = 1.0f - (lo - float(span.first));
-        span.lastWeight = hi - float(span.last);
-    }
-    return span;
-}
+};
 
 // One cell's lookup in the paint table: the terms of its span, each entry of the working row
 // weighted by its lookup weight times 255 - round(255 x along) and of the loaded row by its
@@ -190,24 +200,25 @@ inline LaneNibSpan FindLaneNibSpan(float position, float nibWidth)
 struct PaintLookup {
     C8 sum = ZeroC8();
     float value = 0.0f;
-    LaneNibSpan span;
-    int32_t count = 1;
-    float workingWeight = 0.0f;
-    float loadedWeight = 0.0f;
+    int32_t first;
+    int32_t count;
+    float firstWeight;
+    float lastWeight;
+    float scale;
+    float workingWeight;
+    float loadedWeight;
 
-    PaintLookup(float along, float position, float width) : span(FindLaneNibSpan(position, width))
+    PaintLookup(const LaneSpans& spans, int32_t i)
+        : first(spans.first[i]), count(spans.count[i]), firstWeight(spans.firstWeight[i]),
+          lastWeight(spans.lastWeight[i]), scale(spans.scale[i]), workingWeight(255.0f - spans.loadedWeight[i]),
+          loadedWeight(spans.loadedWeight[i])
     {
-        count = span.last != span.first ? span.last - span.first + 1 : 1;
-        const float scaled = along * 255.0f;
-        const float clamped = scaled > 0.0f ? (scaled < 255.0f ? scaled : 255.0f) : 0.0f;
-        loadedWeight = float(RoundEvenLane(clamped));
-        workingWeight = 255.0f - loadedWeight;
     }
 
     void Add(const NibPaintTables& t, int32_t k)
     {
-        const int32_t i = span.first + k;
-        const float w = k == 0 ? span.firstWeight : k == count - 1 ? span.lastWeight : 1.0f;
+        const int32_t i = first + k;
+        const float w = k == 0 ? firstWeight : k == count - 1 ? lastWeight : 1.0f;
         value += t.nib[i] * w;
         sum = AddRowC8(sum, t.working[i], w * workingWeight);
         sum = AddRowC8(sum, t.loaded[i], w * loadedWeight);
@@ -219,11 +230,11 @@ struct PaintLookup {
     {
         const F4 colourSums = LowC8(sum);
         const float coverage = _mm_cvtss_f32(_mm_shuffle_ps(colourSums, colourSums, _MM_SHUFFLE(3, 3, 3, 3)));
-        out->value[at] = value * span.scale;
+        out->value[at] = value * scale;
         if (!(coverage > 0.0f))
             return false;
         const float perCoverage = _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_set_ss(coverage)));
-        const float channelScale = span.scale / 255.0f;
+        const float channelScale = scale / 255.0f;
         const I4 colourLanes =
             _mm_cvtps_epi32(_mm_mul_ps(colourSums, _mm_setr_ps(perCoverage, perCoverage, perCoverage, channelScale)));
         const I4 otherLanes = _mm_cvtps_epi32(_mm_mul_ps(HighC8(sum), SetF4(channelScale)));
@@ -241,11 +252,10 @@ struct PaintLookup {
 inline void NibPaintsBody(const NibPaintTables& t, const SweptCells& swept, bool turned, int32_t count,
                           NibPaints* out)
 {
-    const auto position = [&](int32_t i) { return turned ? 1.0f - swept.across[i] : swept.across[i]; };
+    const LaneSpans spans(swept, turned, count);
     int32_t i = 0;
     for (; i + 1 < count; i += 2) {
-        PaintLookup a(swept.along[i], position(i), swept.width[i]);
-        PaintLookup b(swept.along[i + 1], position(i + 1), swept.width[i + 1]);
+        PaintLookup a(spans, i), b(spans, i + 1);
         const int32_t shared = a.count < b.count ? a.count : b.count;
         int32_t k = 0;
         for (; k < shared; ++k) {
@@ -260,7 +270,7 @@ inline void NibPaintsBody(const NibPaintTables& t, const SweptCells& swept, bool
         out->uncovered[i + 1] = b.Finish(out, i + 1) ? 0 : 1;
     }
     if (i < count) {
-        PaintLookup a(swept.along[i], position(i), swept.width[i]);
+        PaintLookup a(spans, i);
         for (int32_t k = 0; k < a.count; ++k)
             a.Add(t, k);
         out->uncovered[i] = a.Finish(out, i) ? 0 : 1;
