@@ -1,15 +1,32 @@
 // A painting tool that counts, for the benchmarks' figures, the cells its sweeps hand to PaintCell
-// and the segments it paints (one a nib position, and the closing one).
+// and the segments it paints (one a nib position, and the closing one), with the benchmarks' nib
+// kernel.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "paint/tools/CToolBase.h"
 #include "paint/tools/SweptSpanCells.h"
 
+// The nib kernel the stroke benchmarks' tools take: the fastest this processor runs, or the one
+// $KOSTREL_BENCH_KERNEL names (sse2, or plain for the plain painters).
+inline NibKernel BenchNibKernel()
+{
+    const char* name = std::getenv("KOSTREL_BENCH_KERNEL");
+    if (name && std::strcmp(name, "sse2") == 0)
+        return NibKernel::kTabled;
+    if (name && std::strcmp(name, "plain") == 0)
+        return NibKernel::kReference;
+    return FastestNibKernel();
+}
+
 template <typename Tool>
 class CCountingTool : public Tool {
 public:
+    CCountingTool() { this->SetNibKernel(BenchNibKernel()); }
+
     int64_t cells = 0;
     int64_t segments = 0;
 

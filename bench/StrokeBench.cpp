@@ -71,6 +71,8 @@ constexpr int32_t kHeight = 3000;
 // width at full pressure away from a stroke's start.
 class CMeasuredOil : public COilPaintNew {
 public:
+    CMeasuredOil() { SetNibKernel(BenchNibKernel()); }
+
     float FullWidth(float size)
     {
         m_strokeLength = 10000.0f;
