@@ -34,7 +34,6 @@ extern "C" {
 #include "paint/tools/CEraserNew.h"
 #include "paint/tools/CPenNew.h"
 #include "paint/tools/CPencilNew.h"
-#include "paint/engine/CPaintCellNav.h"
 #include "paint/tools/ToolMessages.h"
 
 namespace {
@@ -119,15 +118,6 @@ std::map<int64_t, double>& PlainSeconds()
     return seconds;
 }
 
-std::vector<PaintCell> ReplayedCells(CPaintCellMap& map)
-{
-    CPaintCellNav nav(map);
-    std::vector<PaintCell> cells;
-    for (int32_t y = 0; y < nav.GetHeight(); ++y)
-        cells.insert(cells.end(), nav.Cells(y), nav.Cells(y) + nav.GetWidth());
-    return cells;
-}
-
 // The hashes of the cells the whole replay leaves, by tool and radius, as the tools painted them
 // before they were made faster: on the blank canvas of the timed replays, and over bands of wet
 // and dry paint, where the eraser has something to take and the pen and crayon to pick up.
@@ -176,7 +166,7 @@ std::vector<PaintCell> KernelCells(const std::vector<tRecordedSample>& samples, 
     CStrokeReplay replay(options, std::move(tool));
     if (replay.SetUp() != kResOk || replay.Run(samples) != kResOk)
         return {};
-    return ReplayedCells(replay.GetCells());
+    return CopyCells(replay.GetCells());
 }
 
 // Over the bands, every fast nib kernel the processor runs paints the plain kernel's cells, and they
@@ -241,7 +231,7 @@ void ReplayTool(benchmark::State& state, bool chisel = false, bool checked = tru
         state.PauseTiming();
         cells += measured->cells;
         positions += measured->segments;
-        painted = ReplayedCells(replay->GetCells());
+        painted = CopyCells(replay->GetCells());
         replay.reset();
         state.ResumeTiming();
     }

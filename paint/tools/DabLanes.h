@@ -164,6 +164,12 @@ inline int32_t MaskBitsD4(D4 mask)
 #endif
 }
 
+// Four lanes' bits as four bytes of 0 or 1, lowest lane first.
+inline uint32_t LaneFlagBytes(int32_t bits)
+{
+    return uint32_t(bits & 1) | uint32_t(bits & 2) << 7 | uint32_t(bits & 4) << 14 | uint32_t(bits & 8) << 21;
+}
+
 // RoundEvenToInt32 of one double.
 inline int32_t RoundEvenLane(double value)
 {
@@ -192,6 +198,7 @@ inline I4 RoundEvenD4(D4 x)
 // Floats.
 
 inline F4 SetF4(float v) { return _mm_set1_ps(v); }
+inline F4 SelectF4(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 inline F4 LoadF4(const float* in) { return _mm_loadu_ps(in); }
 inline void StoreF4(float* out, F4 a) { _mm_storeu_ps(out, a); }
 

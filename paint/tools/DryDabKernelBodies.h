@@ -62,7 +62,7 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
     const F4 sameF = _mm_castsi128_ps(same);
     // A window within one entry weighs its length, not counted twice; an empty one weighs 0.
     F4 firstWeight = _mm_sub_ps(SetF4(1.0f), _mm_sub_ps(lo, _mm_cvtepi32_ps(first)));
-    firstWeight = _mm_or_ps(_mm_and_ps(sameF, _mm_sub_ps(hi, lo)), _mm_andnot_ps(sameF, firstWeight));
+    firstWeight = SelectF4(sameF, _mm_sub_ps(hi, lo), firstWeight);
     firstWeight = _mm_andnot_ps(_mm_castsi128_ps(empty), firstWeight);
     const F4 lastWeight = _mm_andnot_ps(sameF, _mm_sub_ps(hi, _mm_cvtepi32_ps(last)));
     F4 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(GatherF4(table, first), firstWeight));
@@ -102,7 +102,7 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
         rows(k, &r0, &r1, &r2, &r3);
         const auto add = [&](F4 entries, int32_t at) {
             const F4 active = _mm_castsi128_ps(_mm_cmpgt_epi32(middle, SetI4(at)));
-            sum = _mm_or_ps(_mm_and_ps(active, _mm_add_ps(sum, entries)), _mm_andnot_ps(active, sum));
+            sum = SelectF4(active, _mm_add_ps(sum, entries), sum);
         };
         add(r0, k);
         add(r1, k + 1);
@@ -111,7 +111,7 @@ inline F4 AveragedNibValues(const float* table, F4 u, F4 step)
     }
     const F4 hasLast = _mm_castsi128_ps(_mm_cmpgt_epi32(terms, _mm_setzero_si128()));
     const F4 withLast = _mm_add_ps(sum, _mm_mul_ps(GatherF4(table, last), lastWeight));
-    sum = _mm_or_ps(_mm_and_ps(hasLast, withLast), _mm_andnot_ps(hasLast, sum));
+    sum = SelectF4(hasLast, withLast, sum);
     return _mm_mul_ps(sum, scale);
 }
 
@@ -130,8 +130,7 @@ inline void NibValuesBody(const float* table, const float* positions, bool turne
             result = AveragedNibValues(table, u, step);
         } else {
             const F4 mask = _mm_cmpgt_ps(step, SetF4(kLaneInterpolateUpTo));
-            result = _mm_or_ps(_mm_and_ps(mask, AveragedNibValues(table, u, step)),
-                               _mm_andnot_ps(mask, InterpolatedNibValues(table, u)));
+            result = SelectF4(mask, AveragedNibValues(table, u, step), InterpolatedNibValues(table, u));
         }
         StoreF4(values + i, result);
     }
@@ -175,17 +174,16 @@ struct LaneSpans {
             last = _mm_andnot_si128(empty, last);
             const F4 same = _mm_castsi128_ps(_mm_cmpeq_epi32(first, last));
             F4 firstWeight = _mm_sub_ps(one, _mm_sub_ps(lo, _mm_cvtepi32_ps(first)));
-            firstWeight = _mm_or_ps(_mm_and_ps(same, _mm_sub_ps(hi, lo)), _mm_andnot_ps(same, firstWeight));
+            firstWeight = SelectF4(same, _mm_sub_ps(hi, lo), firstWeight);
             firstWeight = _mm_andnot_ps(_mm_castsi128_ps(empty), firstWeight);
             const F4 lastWeight = _mm_andnot_ps(same, _mm_sub_ps(hi, _mm_cvtepi32_ps(last)));
             const I4 boxCount = SelectI4(_mm_castps_si128(same), SetI4(1), AddI4(SubI4(last, first), SetI4(1)));
             const I4 box = _mm_castps_si128(averaged);
             StoreI4(this->first + i, SelectI4(box, first, _mm_srai_epi32(index, 8)));
             StoreI4(this->count + i, SelectI4(box, boxCount, SetI4(2)));
-            StoreF4(this->firstWeight + i,
-                    _mm_or_ps(_mm_and_ps(averaged, firstWeight), _mm_andnot_ps(averaged, _mm_sub_ps(one, fraction))));
-            StoreF4(this->lastWeight + i, _mm_or_ps(_mm_and_ps(averaged, lastWeight), _mm_andnot_ps(averaged, fraction)));
-            StoreF4(this->scale + i, _mm_or_ps(_mm_and_ps(averaged, _mm_div_ps(one, step)), _mm_andnot_ps(averaged, one)));
+            StoreF4(this->firstWeight + i, SelectF4(averaged, firstWeight, _mm_sub_ps(one, fraction)));
+            StoreF4(this->lastWeight + i, SelectF4(averaged, lastWeight, fraction));
+            StoreF4(this->scale + i, SelectF4(averaged, _mm_div_ps(one, step), one));
             const F4 scaled = _mm_mul_ps(LoadF4(swept.along + i), SetF4(255.0f));
             StoreF4(this->loadedWeight + i,
                     _mm_cvtepi32_ps(_mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(scaled, zero), SetF4(255.0f)))));
@@ -368,12 +366,10 @@ inline void LeadFadesBody(int32_t phase, const SweptCells& swept, int32_t count,
         // Kept, cleared, scaled, or left for the exact fade (the lanes past the run are stored
         // too and never read).
         const F4 keptOrCleared = _mm_andnot_ps(_mm_castsi128_ps(clears), profile);
-        const F4 shaped = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(inside), below),
-                                    _mm_andnot_ps(_mm_castsi128_ps(inside), keptOrCleared));
-        StoreF4(profiles + i, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(keeps), profile),
-                                        _mm_andnot_ps(_mm_castsi128_ps(keeps), shaped)));
+        const F4 shaped = SelectF4(_mm_castsi128_ps(inside), below, keptOrCleared);
+        StoreF4(profiles + i, SelectF4(_mm_castsi128_ps(keeps), profile, shaped));
         const int32_t decided = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_or_si128(keeps, clears), inside)));
-        const uint32_t marks = (~decided & 1) | (~decided & 2) << 7 | (~decided & 4) << 14 | uint32_t(~decided & 8) << 21;
+        const uint32_t marks = LaneFlagBytes(~decided & 15);
         __builtin_memcpy(exact + i, &marks, sizeof(marks));
     }
 }
@@ -477,6 +473,43 @@ struct CellQuad {
     }
 };
 
+// Four cells of a run as the painters that lay colour (the pencil, the chalk, the crayon and the
+// pen) take them: their places, their grain, their channels and their profile.
+struct LeadQuad {
+    int32_t lanes;
+    DryQuad quad;
+    GrainQuad range;
+    CellQuad cell;
+    D4 a;
+
+    LeadQuad(const DryRunTerms& run, const SweptCells& swept, const uint32_t* grain, const PaintCell* cells,
+             const float* profiles, int32_t count, int32_t i)
+        : lanes(LanesOf(count, i)), quad(run, swept, i), range(run, quad, grain + i), cell(cells + i, lanes),
+          a(FromF4(LoadF4(profiles + i)))
+    {
+    }
+
+    // Stores the painted lanes at `cells`, then calls dab(k, alpha) for each painted lane k whose
+    // alpha is not 0, in the cells' order.
+    template <typename Dab>
+    void Finish(PaintCell* cells, I4 alpha, Dab dab) const
+    {
+        const int32_t painted = quad.Painted();
+        cell.Store(cells, lanes, painted);
+        alignas(16) int32_t alphas[4];
+        StoreI4(alphas, alpha);
+        for (int32_t k = 0; k < lanes; ++k)
+            if ((painted >> k & 1) && alphas[k] != 0)
+                dab(k, alphas[k]);
+    }
+};
+
+// The thickness left where the paint loses the share `pressed` of it, rounded.
+inline I4 ThinnedThickness(I4 thickness, D4 pressed)
+{
+    return MaxI4(SubI4(thickness, RoundEvenD4(FromI4(thickness) * pressed)), _mm_setzero_si128());
+}
+
 inline uint32_t AlphaLanesColour(uint32_t colour, int32_t alpha)
 {
     return (colour & 0x00FFFFFFu) | uint32_t(alpha) << 24;
@@ -496,36 +529,30 @@ inline void PencilBody(const PencilRunTerms& t, const float* profiles, PaintCell
     const D4 response = SetD4(t.grainResponse);
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
-        const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, i);
-        const GrainQuad range(t.run, quad, grain + i);
-        CellQuad cell(cells + i, lanes);
-        const D4 a = FromF4(LoadF4(profiles + i));
-        const I4 strength = _mm_srai_epi32(RoundEvenD4(colourAlpha * a * quad.edgeD), 8);
-        const D4 depth = SelectD4(range.Ranged(), one - range.Height(), SetD4(0.0));
-        const D4 p = quad.pressure;
+        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        const D4 a = lead.a, edge = lead.quad.edgeD;
+        CellQuad& cell = lead.cell;
+        const I4 strength = _mm_srai_epi32(RoundEvenD4(colourAlpha * a * edge), 8);
+        const D4 depth = SelectD4(lead.range.Ranged(), one - lead.range.Height(), SetD4(0.0));
+        const D4 p = lead.quad.pressure;
         const D4 q = MinD4(p + p * response * SetD4(0.5), one);
         const I4 thickness = cell.thickness;
         cell.wetness = DriedWetness(cell.wetness, strength);
-        const D4 pressing = q * q * a * quad.edgeD / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
+        const D4 pressing = q * q * a * edge / SetD4(240.0) * (FromI4(thickness) + SetD4(280.0));
         const I4 pressed = MaxI4(RoundEvenD4(pressing), _mm_setzero_si128());
         cell.thickness = SubI4(thickness, MinI4(thickness, pressed));
-        const D4 lead = q * a;
-        const D4 x = lead - lead * SetD4(0.3) * SetD4(t.bluntness);
-        D4 y = x * FromI4(strength) * lead;
+        const D4 qa = q * a;
+        const D4 x = qa - qa * SetD4(0.3) * SetD4(t.bluntness);
+        D4 y = x * FromI4(strength) * qa;
         y = SelectD4(LessD4(x, depth), y * depth * x, y);
         if (t.small)
             y = y * SetD4(t.smallLead);
         const D4 r = q * SetD4(0.2) + SetD4(0.2);
-        const D4 z = r - (depth - lead * SetD4(0.9)) / r;
+        const D4 z = r - (depth - qa * SetD4(0.9)) / r;
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(y + response * y * (z - one)), _mm_setzero_si128()), SetI4(255));
-        const int32_t painted = quad.Painted();
-        cell.Store(cells + i, lanes, painted);
-        alignas(16) int32_t alphas[4];
-        StoreI4(alphas, alpha);
-        for (int32_t k = 0; k < lanes; ++k)
-            if ((painted >> k & 1) && alphas[k] != 0)
-                LayDab(&cells[i + k], AlphaLanesColour(t.colour, alphas[k]), t.shine, t.extra);
+        lead.Finish(cells + i, alpha, [&](int32_t k, int32_t dab) {
+            LayDab(&cells[i + k], AlphaLanesColour(t.colour, dab), t.shine, t.extra);
+        });
     }
 }
 
@@ -535,37 +562,27 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
     const D4 colourAlpha = SetD4(double(t.colour >> 24));
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
-        const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, i);
-        const GrainQuad range(t.run, quad, grain + i);
-        CellQuad cell(cells + i, lanes);
-        const D4 a = FromF4(LoadF4(profiles + i));
-        const I4 strength = _mm_srai_epi32(RoundEvenD4(quad.edgeD * colourAlpha * a), 8);
+        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        const D4 a = lead.a;
+        CellQuad& cell = lead.cell;
+        const I4 strength = _mm_srai_epi32(RoundEvenD4(lead.quad.edgeD * colourAlpha * a), 8);
         // Low on the grain's peaks, high in its valleys; a flat range lies as a peak.
-        const D4 depth = SelectD4(range.Ranged(), SetD4(0.95) - range.Height(), SetD4(-0.05));
-        const D4 p = quad.pressure;
+        const D4 depth = SelectD4(lead.range.Ranged(), SetD4(0.95) - lead.range.Height(), SetD4(-0.05));
+        const D4 p = lead.quad.pressure;
         cell.wetness = DriedWetness(cell.wetness, strength);
         const D4 pressed = MinD4(p * SetD4(0.8) * a, one);
         const D4 r = MinD4(p * SetD4(0.2) + SetD4(0.2), one);
         const D4 f = MaxD4(r - (depth - pressed), SetD4(0.0));
         const D4 y = FromI4(strength) * p;
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(y * f / r), _mm_setzero_si128()), SetI4(255));
-        const I4 thinned = RoundEvenD4(FromI4(cell.thickness) * pressed);
-        cell.thickness = MaxI4(SubI4(cell.thickness, thinned), _mm_setzero_si128());
-
-        const int32_t painted = quad.Painted();
-        cell.Store(cells + i, lanes, painted);
+        cell.thickness = ThinnedThickness(cell.thickness, pressed);
         // Each laid dab draws its sparkle from the random state, in the cells' order.
-        alignas(16) int32_t alphas[4];
-        StoreI4(alphas, alpha);
-        for (int32_t k = 0; k < lanes; ++k) {
-            if (!(painted >> k & 1) || alphas[k] == 0)
-                continue;
+        lead.Finish(cells + i, alpha, [&](int32_t k, int32_t dab) {
             const uint32_t n = NextRandom16(t.randomState);
             const int32_t extra = RoundEvenLane(t.paintValue * double(n)) >> 8;
-            LayDab(&cells[i + k], AlphaLanesColour(t.colour, alphas[k]), (n * uint32_t(alphas[k])) >> 16,
+            LayDab(&cells[i + k], AlphaLanesColour(t.colour, dab), (n * uint32_t(dab)) >> 16,
                    uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
-        }
+        });
     }
 }
 
@@ -576,32 +593,25 @@ inline void CrayonBody(const CrayonRunTerms& t, const NibPaints& wax, const floa
     const D4 most = SetD4(25.0 * t.softness + 230.0);
     const D4 soft = SetD4((1.0 - t.softness) * 0.2);
     for (int32_t i = 0; i < count; i += 4) {
-        const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, i);
-        const GrainQuad range(t.run, quad, grain + i);
-        CellQuad cell(cells + i, lanes);
-        const D4 a = FromF4(LoadF4(profiles + i));
+        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        const D4 a = lead.a;
+        CellQuad& cell = lead.cell;
         const D4 waxAlpha = FromI4(_mm_srli_epi32(LoadI4(reinterpret_cast<const int32_t*>(wax.colour + i)), 24));
         // On a 16-bit scale: strength >> 8 is the 0..255 dab strength.
-        const I4 strength = _mm_srai_epi32(RoundEvenD4(waxAlpha * quad.edgeD * a), 8);
-        const D4 depth = SelectD4(range.Ranged(), SetD4(0.95) - range.Height(), SetD4(-0.05));
-        const D4 q = quad.pressure * quad.pressure;
+        const I4 strength = _mm_srai_epi32(RoundEvenD4(waxAlpha * lead.quad.edgeD * a), 8);
+        const D4 depth = SelectD4(lead.range.Ranged(), SetD4(0.95) - lead.range.Height(), SetD4(-0.05));
+        const D4 q = lead.quad.pressure * lead.quad.pressure;
         cell.wetness = DriedWetness(cell.wetness, strength);
         const D4 pressed = MinD4(SetD4(0.8) * q * a, one);
         const D4 r = soft + SetD4(0.2) * q;
         const D4 f = MaxD4(r - (depth - pressed), SetD4(0.0));
         const D4 y = q * FromI4(strength);
         const I4 alpha = MinI4(MaxI4(RoundEvenD4(MinD4(f * y / r, most)), _mm_setzero_si128()), SetI4(255));
-        const I4 thinned = RoundEvenD4(FromI4(cell.thickness) * pressed);
-        cell.thickness = MaxI4(SubI4(cell.thickness, thinned), _mm_setzero_si128());
-        const int32_t painted = quad.Painted();
-        cell.Store(cells + i, lanes, painted);
-        alignas(16) int32_t alphas[4];
-        StoreI4(alphas, alpha);
-        for (int32_t k = 0; k < lanes; ++k)
-            if ((painted >> k & 1) && alphas[k] != 0)
-                LayDab(&cells[i + k], AlphaLanesColour(wax.colour[i + k], alphas[k]), uint32_t(wax.shine[i + k]),
-                       uint32_t(wax.extra[i + k]));
+        cell.thickness = ThinnedThickness(cell.thickness, pressed);
+        lead.Finish(cells + i, alpha, [&](int32_t k, int32_t dab) {
+            LayDab(&cells[i + k], AlphaLanesColour(wax.colour[i + k], dab), uint32_t(wax.shine[i + k]),
+                   uint32_t(wax.extra[i + k]));
+        });
     }
 }
 
@@ -629,11 +639,11 @@ inline void PenBody(const PenRunTerms& t, const NibPaints& ink, const float* pro
     const D4 flow = SetD4(t.inkFlow);
     const I4 zeroI = _mm_setzero_si128();
     for (int32_t i = 0; i < count; i += 4) {
-        const int32_t lanes = LanesOf(count, i);
-        const DryQuad quad(t.run, swept, i);
-        const GrainQuad range(t.run, quad, grain + i);
-        CellQuad cell(cells + i, lanes);
-        const D4 a = FromF4(LoadF4(profiles + i));
+        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        const D4 a = lead.a;
+        const DryQuad& quad = lead.quad;
+        const GrainQuad& range = lead.range;
+        CellQuad& cell = lead.cell;
         const I4 inkColour = LoadI4(reinterpret_cast<const int32_t*>(ink.colour + i));
         const D4 inkAlpha = FromI4(_mm_srli_epi32(inkColour, 24));
         D4 strength = inkAlpha * quad.edgeD * a / SetD4(256.0);
@@ -669,25 +679,20 @@ inline void PenBody(const PenRunTerms& t, const NibPaints& ink, const float* pro
         cell.colour = SelectI4(bare, _mm_or_si128(_mm_and_si128(before, SetI4(0x00FFFFFF)),
                                                   _mm_slli_epi32(_mm_srli_epi32(bleached, 24), 24)),
                                before);
-        const int32_t painted = quad.Painted();
-        cell.Store(cells + i, lanes, painted);
-        alignas(16) int32_t alphas[4], colours[4];
-        StoreI4(alphas, alpha);
+        alignas(16) int32_t colours[4];
         StoreI4(colours, before);
-        for (int32_t j = 0; j < lanes; ++j) {
-            if (!(painted >> j & 1) || alphas[j] == 0)
-                continue;
+        lead.Finish(cells + i, alpha, [&](int32_t j, int32_t dab) {
             // The ink never lightens the paper: each channel the darker of the two.
             const uint32_t paper = OverWhite(*t.gamma, uint32_t(colours[j]));
             const uint32_t inkBytes = ink.colour[i + j];
-            uint32_t darker = uint32_t(alphas[j]) << 24;
+            uint32_t darker = uint32_t(dab) << 24;
             for (int32_t shift = 0; shift < 24; shift += 8) {
                 const uint32_t p8 = (paper >> shift) & 255, i8 = (inkBytes >> shift) & 255;
                 darker |= (p8 < i8 ? p8 : i8) << shift;
             }
-            const int32_t extra = RoundEvenLane(t.paintValue * alphas[j]);
-            LayDab(&cells[i + j], darker, uint32_t(alphas[j] >> 1), uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
-        }
+            const int32_t extra = RoundEvenLane(t.paintValue * dab);
+            LayDab(&cells[i + j], darker, uint32_t(dab >> 1), uint32_t(extra < 0 ? 0 : extra > 255 ? 255 : extra));
+        });
     }
 }
 
@@ -734,8 +739,8 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
         const I4 excess = SubI4(scrape, thickness);
         const I4 takes = _mm_and_si128(_mm_cmpeq_epi32(cell.thickness, zero), _mm_cmpgt_epi32(excess, zero));
         const I4 alpha = MaxI4(SubI4(_mm_srli_epi32(cell.colour, 24), excess), zero);
-        cell.colour = SelectI4(takes, _mm_or_si128(_mm_and_si128(cell.colour, SetI4(0x00FFFFFF)), _mm_slli_epi32(alpha, 24)),
-                               cell.colour);
+        const I4 lighter = _mm_or_si128(_mm_and_si128(cell.colour, SetI4(0x00FFFFFF)), _mm_slli_epi32(alpha, 24));
+        cell.colour = SelectI4(takes, lighter, cell.colour);
         const auto taken = [&](I4 value) { return SelectI4(takes, SubI4(value, MinI4(value, excess)), value); };
         cell.wetness = taken(cell.wetness);
         cell.shine = taken(cell.shine);
@@ -743,9 +748,13 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
         const int32_t painted = quad.Painted();
         cell.Store(cells + i, lanes, painted & ~unsure);
         const int32_t left = painted & unsure;
-        const uint32_t marks = (left & 1) | (left & 2) << 7 | (left & 4) << 14 | uint32_t(left & 8) << 21;
+        const uint32_t marks = LaneFlagBytes(left);
         __builtin_memcpy(deferred + i, &marks, sizeof(marks));
     }
 }
+
+// The kernels of the instruction set the including file is compiled for.
+constexpr DryDabKernels kLaneKernels{NibValuesBody, NibPaintsBody, LeadFadesBody, PencilBody,
+                                    ChalkBody,     EraserBody,    CrayonBody,    PenBody};
 
 }  // namespace

@@ -67,10 +67,12 @@ void LayDab(PaintCell* cell, uint32_t colour, uint32_t shine, uint32_t extra)
     cell->extra = uint8_t(MixByOverWeights(cell->extra, extra, weights));
 }
 
-void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
-                  const SweptCells& swept, int32_t count, float* profiles)
+namespace {
+
+// ShapeLeadProfile of the run's profiles: in place by the kernels where they tell the exact fade.
+void ShapeLeadProfiles(const DryDabKernels& kernels, int32_t phase, const SweptCells& swept, int32_t count,
+                       float* profiles)
 {
-    kernels.nibValues(table, swept.across, turned != 0, swept.width, count, profiles);
     if (phase == kPhaseFollowing)
         return;
     uint8_t exact[SweptCells::kMost];
@@ -80,7 +82,15 @@ void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t tur
             profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
 }
 
-// The profile is shaped in place where the kernels tell the exact fade, else by ShapeLeadProfile.
+}  // namespace
+
+void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
+                  const SweptCells& swept, int32_t count, float* profiles)
+{
+    kernels.nibValues(table, swept.across, turned != 0, swept.width, count, profiles);
+    ShapeLeadProfiles(kernels, phase, swept, count, profiles);
+}
+
 void LeadPaints(const CToolBase& tool, const DryDabKernels& kernels, const NibPaintTables& tables, uint32_t turned,
                 int32_t phase, const SweptCells& swept, int32_t count, NibPaints* paints, float* profiles)
 {
@@ -96,13 +106,7 @@ void LeadPaints(const CToolBase& tool, const DryDabKernels& kernels, const NibPa
         paints->extra[i] = paint.extra;
     }
     std::copy(paints->value, paints->value + WholeLanes(count), profiles);
-    if (phase == kPhaseFollowing)
-        return;
-    uint8_t exact[SweptCells::kMost];
-    kernels.leadFades(phase, swept, count, profiles, exact);
-    for (int32_t i = 0; i < count; ++i)
-        if (exact[i])
-            profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
+    ShapeLeadProfiles(kernels, phase, swept, count, profiles);
 }
 
 DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded)

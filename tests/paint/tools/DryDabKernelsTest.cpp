@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "DryToolTestSupport.h"
 #include "ToolTestSupport.h"
-#include "paint/engine/IShellServices.h"
 #include "paint/tools/CChalkNew.h"
 #include "paint/tools/CEraserNew.h"
 #include "paint/tools/CPencilNew.h"
@@ -108,34 +108,21 @@ TEST(DryDabKernelsTest, TheLeadFadesGiveTheBitsOfTheExactFade)
     EXPECT_LT(exact * 100, cells) << "hardly any cell needs the exact fade";
 }
 
-// A shell whose paint colour and value the test sets.
-class CFixedColourShell : public IShellServices {
-public:
-    uint32_t GetPaintColour() override { return colour; }
-    float GetPaintValue() override { return value; }
-    void SetPenPressure(float) override {}
-    void RedrawToolCursor(CWidget*, const CPenSample&, uint32_t) override {}
-
-    uint32_t colour = 0xC0336699u;
-    float value = 0.4f;
-};
-
 // A dry tool whose segment the test sets, painting a run of cells with its kernel or cell by cell.
 template <typename Tool>
-class CRunProbe : public Tool {
+class CRunProbe : public CDryProbe<Tool> {
 public:
     void SetSegment(int32_t phase, uint32_t turned, float working, float loaded, int32_t grainLow, int32_t grainHigh)
     {
-        this->m_segmentPhase = phase;
-        this->m_toolFlag = turned;
-        this->m_currentNib.position.pressure = working;
-        this->m_loadedNib.position.pressure = loaded;
-        this->m_currentNib.grainLow = grainLow;
-        this->m_currentNib.grainHigh = grainHigh;
-        this->m_loadedNib.grainLow = grainLow / 2;
-        this->m_loadedNib.grainHigh = std::min(grainHigh + 40, 255);
-        this->m_strokeSeed[0] = 12345;
-        this->m_strokeSeed[1] = 0;
+        this->SetPhase(phase);
+        this->SetToolFlag(turned);
+        this->Working().position.pressure = working;
+        this->Loaded().position.pressure = loaded;
+        this->Working().grainLow = grainLow;
+        this->Working().grainHigh = grainHigh;
+        this->Loaded().grainLow = grainLow / 2;
+        this->Loaded().grainHigh = std::min(grainHigh + 40, 255);
+        this->SetRandomState(12345, 0);
     }
     void PaintPlain(PaintCell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
     {
@@ -159,14 +146,14 @@ void CheckRunsAgainstPlainCells(bool chisel, float size)
     std::mt19937 random(17);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFFFFu);
-    CFixedColourShell shell;
     for (NibKernel kernel : FastNibKernels())
         for (int32_t phase : {kPhaseFollowing, kPhaseFirst, kPhaseClosing, kPhaseCornerIn, kPhaseCornerOut, kPhaseTap})
             for (int32_t run = 0; run < 300; ++run) {
                 CRunProbe<Tool> plain, fast;
                 const float working = float(run % 7) / 6.0f;
                 for (CRunProbe<Tool>* tool : {&plain, &fast}) {
-                    tool->SetShellServices(&shell);
+                    // A translucent colour and a value other than 0.
+                    tool->services.colour = 0xC0336699u;
                     tool->SetSize(size);
                     if (chisel)
                         tool->SetProperty(kPropertyBluntness, 1.0f);
