@@ -458,7 +458,7 @@ void CToolBase::BuildNibPaintTable()
         return m_paintTableRowKept && std::memcmp(entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0;
     };
     const bool workingKept = kept(m_currentNib.entries), loadedKept = kept(m_loadedNib.entries);
-    const auto tabled = [this](const Cell* entries, float (*table)[kNibTableChannels]) {
+    const auto tabled = [](const Cell* entries, float (*table)[kNibTableChannels]) {
         for (int32_t i = 0; i < kNibEntries; ++i)
             TableEntry(entries[i], table[i]);
     };
