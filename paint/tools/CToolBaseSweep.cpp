@@ -93,13 +93,17 @@ void RowExtremes(const uint8_t* bytes, int32_t count, int32_t* low, int32_t* hig
             lows = _mm_min_epu8(lows, next);
             highs = _mm_max_epu8(highs, next);
         }
-        alignas(16) uint8_t lanes[2][16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), lows);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), highs);
-        for (int32_t k = 0; k < 16; ++k) {
-            lowest = std::min(lowest, lanes[0][k]);
-            highest = std::max(highest, lanes[1][k]);
-        }
+        // The sixteen lanes folded in halves down to the first: 8, 4, 2 and 1 bytes.
+        lows = _mm_min_epu8(lows, _mm_unpackhi_epi64(lows, lows));
+        highs = _mm_max_epu8(highs, _mm_unpackhi_epi64(highs, highs));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 32));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 32));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 16));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 16));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 8));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 8));
+        lowest = uint8_t(_mm_cvtsi128_si32(lows));
+        highest = uint8_t(_mm_cvtsi128_si32(highs));
     }
 #endif
     for (; i < count; ++i) {
