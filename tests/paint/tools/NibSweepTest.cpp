@@ -12,6 +12,7 @@
 
 #include "ToolTestSupport.h"
 #include "paint/engine/SafeConvert.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/NibFalloff.h"
 #include "paint/tools/SweptSpanCells.h"
 
@@ -361,6 +362,68 @@ TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
                         << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "") << i;
             }
         }
+}
+
+// A probe whose runs check the dry kernels' lookups of the nib's paint, cell by cell, against
+// SampleNibPaint: the same colour, shine, extra byte and profile where the table holds coverage,
+// and a mark where it holds none.
+class CRunLookupProbe : public CLookupProbe {
+public:
+    int64_t covered = 0;
+    int64_t uncovered = 0;
+
+protected:
+    void PaintCellRun(Cell*, const uint32_t*, const SweptCells& swept, int32_t count) override
+    {
+        for (NibKernel kernel : FastNibKernels()) {
+            NibPaints paints;
+            GetDryDabKernels(kernel).nibPaints({m_nibTable[0], WorkingPaintTable(), LoadedPaintTable()}, swept,
+                                               m_toolFlag != 0, count, &paints);
+            for (int32_t i = 0; i < count; ++i) {
+                Cell paint{};
+                float value = 0.0f;
+                const float across = m_toolFlag ? 1.0f - swept.across[i] : swept.across[i];
+                SampleNibPaint(&paint, &value, swept.along[i], across, swept.width[i]);
+                ASSERT_EQ(std::memcmp(&value, &paints.value[i], sizeof(float)), 0) << i;
+                if (paints.uncovered[i]) {
+                    ++uncovered;
+                    continue;
+                }
+                ++covered;
+                ASSERT_EQ(paints.colour[i], paint.colour) << int(kernel) << " " << i;
+                ASSERT_EQ(paints.shine[i], int32_t(paint.shine)) << i;
+                ASSERT_EQ(paints.extra[i], int32_t(paint.extra)) << i;
+            }
+        }
+    }
+};
+
+// Sweeps of nibs from a fraction of a cell to twice the table wide, turned and not, over rows
+// with and without coverage: the runs' lookups give the cells' lookups.
+TEST_F(NibTableTest, TheRunsLookUpEachCellsPaint)
+{
+    CRunLookupProbe tool;
+    tool.SetNibKernel(FastestNibKernel());
+    tool.maxWidth = 240.0f;
+    for (int32_t i = 0; i < kNibEntries; ++i) {
+        const uint32_t alpha = i % 40 < 10 ? 0u : uint32_t(30 + i);
+        tool.Working().entries[i] = {alpha << 24 | 0x102030u * uint32_t(i % 7), uint16_t(10 * i), 5, uint8_t(i), 7};
+        tool.Loaded().entries[i] = {(i % 50 < 20 ? 0u : 0xC0000000u) | uint32_t(i << 8), uint16_t(i), 9, 3, uint8_t(i)};
+    }
+    for (float size : {0.0f, 0.02f, 0.1f, 0.3f, 0.6f, 1.0f})
+        for (uint32_t turned : {0u, 1u}) {
+            tool.SetSize(size);
+            tool.SetToolFlag(turned);
+            tool.Working().left = {10.0f, 4.0f};
+            tool.Working().right = {12.0f, 44.0f};
+            tool.Loaded().position = CStrokeSample::FromPen(Pen(30.0f, 24.0f, 1.0f));
+            tool.Loaded().perpendicular = {0.0f, 1.0f};
+            CCellRect rect;
+            ASSERT_EQ(tool.PaintSweep(*canvas, context, &rect), kResOk);
+            ASSERT_FALSE(HasFailure()) << size << " " << turned;
+        }
+    EXPECT_GT(tool.covered, 1000);
+    EXPECT_GT(tool.uncovered, 10);
 }
 
 // Cells whose window holds no coverage in either row take the plain means of the entries'
