@@ -80,6 +80,8 @@ struct DryKernelReplay {
     float size;
     bool chisel;
     uint64_t hash;
+    // The paint colour, 0 for the replay's own.
+    uint32_t colour = 0;
 };
 
 class DryNibKernelTest : public ::testing::TestWithParam<DryKernelReplay> {
@@ -94,7 +96,10 @@ protected:
             tool->SetProperty(kPropertyBluntness, 1.0f);
         tool->SetNibKernel(kernel);
         EXPECT_EQ(tool->GetNibKernel(), kernel);
-        CStrokeReplay replay(ReplayTestOptions(GetParam().toolId, GetParam().size), std::move(tool));
+        ReplayOptions options = ReplayTestOptions(GetParam().toolId, GetParam().size);
+        if (GetParam().colour)
+            options.paintColour = GetParam().colour;
+        CStrokeReplay replay(options, std::move(tool));
         EXPECT_EQ(replay.SetUp(), kResOk);
         EXPECT_EQ(replay.Run(Recording()), kResOk);
         return CopyCells(replay.GetCells());
@@ -123,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DryKernelReplay{kToolPen, 0.05f, false, 2375102985922949915ull},
                       DryKernelReplay{kToolPen, 0.4f, false, 18038818495372630199ull},
                       DryKernelReplay{kToolPen, 2.5f, false, 12613647049830114456ull},
+                      // A yellow ink, whose channels sum above 384, is laid thinner.
+                      DryKernelReplay{kToolPen, 0.4f, false, 5337477308708776260ull, 0xFFFFFF00u},
+                      DryKernelReplay{kToolPen, 2.5f, false, 17072125123550916185ull, 0xFFFFFF00u},
                       DryKernelReplay{kToolChalk, 0.05f, false, 17554852642063913311ull},
                       DryKernelReplay{kToolChalk, 0.4f, false, 5153885456462839833ull},
                       DryKernelReplay{kToolChalk, 1.6f, false, 2208518138632919627ull},
@@ -134,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DryKernelReplay{kToolEraser, 1.2f, false, 4826655881738798404ull}),
     [](const ::testing::TestParamInfo<DryKernelReplay>& info) {
         return std::to_string(info.param.toolId) + "_" + std::to_string(int(info.param.size * 100)) +
-               (info.param.chisel ? "_chisel" : "");
+               (info.param.chisel ? "_chisel" : "") + (info.param.colour ? "_yellow" : "");
     });
 
 class DryToolReplayOverPaintTest : public ::testing::Test {
