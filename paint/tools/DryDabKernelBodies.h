@@ -428,14 +428,16 @@ inline I4 CellWordsAt(const PaintCell* cells, int32_t offset)
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)), _mm_unpacklo_epi32(word(2), word(3)));
 }
 
-// Four cells' channels in lanes; lanes past the run read 0. Store writes the painted lanes back
-// whole.
+// Four cells' channels in lanes; lanes past the run read 0. Store writes the painted lanes back.
+// With kWhole false only the thickness and the wetness are read and written: the painters that
+// leave the colour, shine and extra byte to LayDab change nothing else.
+template <bool kWhole>
 struct CellQuad {
-    I4 colour;
+    I4 colour = _mm_setzero_si128();
     I4 thickness;
     I4 wetness;
-    I4 shine;
-    I4 extra;
+    I4 shine = _mm_setzero_si128();
+    I4 extra = _mm_setzero_si128();
 
     CellQuad(const PaintCell* cells, int32_t lanes)
     {
@@ -444,10 +446,12 @@ struct CellQuad {
             __builtin_memcpy(padded, cells, sizeof(PaintCell) * size_t(lanes));
             cells = padded;
         }
-        colour = CellWordsAt(cells, 0);
         const I4 depth = CellWordsAt(cells, 4);
         thickness = _mm_and_si128(depth, SetI4(0xFFFF));
         wetness = _mm_srli_epi32(depth, 16);
+        if (!kWhole)
+            return;
+        colour = CellWordsAt(cells, 0);
         // The last two bytes, read as the top half of the word from byte 6.
         const I4 last = _mm_srli_epi32(CellWordsAt(cells, 6), 16);
         shine = _mm_and_si128(last, SetI4(0xFF));
@@ -458,28 +462,33 @@ struct CellQuad {
     void Store(PaintCell* cells, int32_t lanes, int32_t painted) const
     {
         alignas(16) int32_t words[3][4];
-        StoreI4(words[0], colour);
         StoreI4(words[1], _mm_or_si128(thickness, _mm_slli_epi32(wetness, 16)));
-        StoreI4(words[2], _mm_or_si128(shine, _mm_slli_epi32(extra, 8)));
+        if (kWhole) {
+            StoreI4(words[0], colour);
+            StoreI4(words[2], _mm_or_si128(shine, _mm_slli_epi32(extra, 8)));
+        }
         for (int32_t k = 0; k < lanes; ++k) {
             if (!(painted >> k & 1))
                 continue;
             uint8_t* bytes = reinterpret_cast<uint8_t*>(cells + k);
-            const uint16_t lastBytes = uint16_t(words[2][k]);
-            __builtin_memcpy(bytes, &words[0][k], 4);
             __builtin_memcpy(bytes + 4, &words[1][k], 4);
-            __builtin_memcpy(bytes + 8, &lastBytes, 2);
+            if (kWhole) {
+                const uint16_t lastBytes = uint16_t(words[2][k]);
+                __builtin_memcpy(bytes, &words[0][k], 4);
+                __builtin_memcpy(bytes + 8, &lastBytes, 2);
+            }
         }
     }
 };
 
 // Four cells of a run as the painters that lay colour (the pencil, the chalk, the crayon and the
 // pen) take them: their places, their grain, their channels and their profile.
+template <bool kWhole>
 struct LeadQuad {
     int32_t lanes;
     DryQuad quad;
     GrainQuad range;
-    CellQuad cell;
+    CellQuad<kWhole> cell;
     D4 a;
 
     LeadQuad(const DryRunTerms& run, const SweptCells& swept, const uint32_t* grain, const PaintCell* cells,
@@ -529,9 +538,9 @@ inline void PencilBody(const PencilRunTerms& t, const float* profiles, PaintCell
     const D4 response = SetD4(t.grainResponse);
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
-        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        LeadQuad<false> lead(t.run, swept, grain, cells, profiles, count, i);
         const D4 a = lead.a, edge = lead.quad.edgeD;
-        CellQuad& cell = lead.cell;
+        CellQuad<false>& cell = lead.cell;
         const I4 strength = _mm_srai_epi32(RoundEvenD4(colourAlpha * a * edge), 8);
         const D4 depth = SelectD4(lead.range.Ranged(), one - lead.range.Height(), SetD4(0.0));
         const D4 p = lead.quad.pressure;
@@ -562,9 +571,9 @@ inline void ChalkBody(const ChalkRunTerms& t, const float* profiles, PaintCell* 
     const D4 colourAlpha = SetD4(double(t.colour >> 24));
     const D4 one = SetD4(1.0);
     for (int32_t i = 0; i < count; i += 4) {
-        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        LeadQuad<false> lead(t.run, swept, grain, cells, profiles, count, i);
         const D4 a = lead.a;
-        CellQuad& cell = lead.cell;
+        CellQuad<false>& cell = lead.cell;
         const I4 strength = _mm_srai_epi32(RoundEvenD4(lead.quad.edgeD * colourAlpha * a), 8);
         // Low on the grain's peaks, high in its valleys; a flat range lies as a peak.
         const D4 depth = SelectD4(lead.range.Ranged(), SetD4(0.95) - lead.range.Height(), SetD4(-0.05));
@@ -593,9 +602,9 @@ inline void CrayonBody(const CrayonRunTerms& t, const NibPaints& wax, const floa
     const D4 most = SetD4(25.0 * t.softness + 230.0);
     const D4 soft = SetD4((1.0 - t.softness) * 0.2);
     for (int32_t i = 0; i < count; i += 4) {
-        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        LeadQuad<false> lead(t.run, swept, grain, cells, profiles, count, i);
         const D4 a = lead.a;
-        CellQuad& cell = lead.cell;
+        CellQuad<false>& cell = lead.cell;
         const D4 waxAlpha = FromI4(_mm_srli_epi32(LoadI4(reinterpret_cast<const int32_t*>(wax.colour + i)), 24));
         // On a 16-bit scale: strength >> 8 is the 0..255 dab strength.
         const I4 strength = _mm_srai_epi32(RoundEvenD4(waxAlpha * lead.quad.edgeD * a), 8);
@@ -639,11 +648,11 @@ inline void PenBody(const PenRunTerms& t, const NibPaints& ink, const float* pro
     const D4 flow = SetD4(t.inkFlow);
     const I4 zeroI = _mm_setzero_si128();
     for (int32_t i = 0; i < count; i += 4) {
-        LeadQuad lead(t.run, swept, grain, cells, profiles, count, i);
+        LeadQuad<true> lead(t.run, swept, grain, cells, profiles, count, i);
         const D4 a = lead.a;
         const DryQuad& quad = lead.quad;
         const GrainQuad& range = lead.range;
-        CellQuad& cell = lead.cell;
+        CellQuad<true>& cell = lead.cell;
         const I4 inkColour = LoadI4(reinterpret_cast<const int32_t*>(ink.colour + i));
         const D4 inkAlpha = FromI4(_mm_srli_epi32(inkColour, 24));
         D4 strength = inkAlpha * quad.edgeD * a / SetD4(256.0);
@@ -710,7 +719,7 @@ inline void EraserBody(const EraserRunTerms& t, int32_t phase, const float* prof
     for (int32_t i = 0; i < count; i += 4) {
         const int32_t lanes = LanesOf(count, i);
         const DryQuad quad(t.run, swept, i);
-        CellQuad cell(cells + i, lanes);
+        CellQuad<true> cell(cells + i, lanes);
         D4 a = FromF4(LoadF4(profiles + i));
         int32_t unsure = phase == kPhaseTap ? 15 : 0, scaled = 0;
         if (faded) {
