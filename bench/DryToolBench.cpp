@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -108,8 +110,97 @@ const std::vector<tRecordedSample>* Recording(benchmark::State& state)
     return &samples;
 }
 
+// The mean processor time of one plain libmypaint replay at each radius it ran at, for the
+// tools' runs after it.
+std::map<int64_t, double>& PlainSeconds()
+{
+    static std::map<int64_t, double> seconds;
+    return seconds;
+}
+
+// The hashes of the cells the whole replay leaves, by tool and radius, as the tools painted them
+// before they were made faster: on the blank canvas of the timed replays, and over bands of wet
+// and dry paint, where the eraser has something to take and the pen and crayon to pick up.
+struct DryCellsHashes {
+    uint64_t blank = 0;
+    uint64_t bands = 0;
+};
+
+DryCellsHashes ExpectedDryCellsHashes(uint32_t toolId, int64_t radius)
+{
+    struct Expected {
+        uint32_t toolId;
+        int64_t radius;
+        DryCellsHashes hashes;
+    };
+    static const Expected kExpected[] = {
+        {kToolPencil, 4, {0x0B6B4458D67082ECull, 0x37C6F1FC68B4A0C3ull}},
+        {kToolPencil, 16, {0x21A7FDB34743749Dull, 0x76CC5F99F0B8FC92ull}},
+        {kToolPencil, 64, {0x6B2BEEBBDC96CA2Aull, 0xC5FC54E3EF69FE9Aull}},
+        {kToolPen, 4, {0xBDBA0124588C919Full, 0x0D8F0F7DAA141503ull}},
+        {kToolPen, 16, {0xAF890CFEC66A48A9ull, 0x7238FF046DF3DF15ull}},
+        {kToolPen, 64, {0xC2ABC874A991F619ull, 0xDCB23ADC2CA0FC3Bull}},
+        {kToolEraser, 4, {0x8EC01F6FBE243B25ull, 0x5BE3EDFDDE6AD1C2ull}},
+        {kToolEraser, 16, {0x8EC01F6FBE243B25ull, 0x91C0044494DE35E0ull}},
+        {kToolEraser, 64, {0x8EC01F6FBE243B25ull, 0xC941937897BD2E63ull}},
+        {kToolChalk, 4, {0xF9EC77FFE3B7CF46ull, 0xB6E8DFB065A80136ull}},
+        {kToolChalk, 16, {0x0908D865F639A5AAull, 0x0D36EFBB4ADC48CAull}},
+        {kToolChalk, 64, {0x54A90428185A97D4ull, 0x79A95457D5324E75ull}},
+        {kToolCrayon, 4, {0x68ACC589FDA92E9Aull, 0x83CE1EA241A5120Bull}},
+        {kToolCrayon, 16, {0x656EBEF6366D2962ull, 0x9D60F2DE632A5390ull}},
+        {kToolCrayon, 64, {0x8BFDED5AF650993Cull, 0x8E4FDE8006C171BCull}},
+    };
+    for (const Expected& e : kExpected)
+        if (e.toolId == toolId && e.radius == radius)
+            return e.hashes;
+    return {};
+}
+
+// The cells of the whole replay with the given nib kernel, or nothing when it fails.
 template <typename Tool>
-void ReplayTool(benchmark::State& state, bool chisel = false)
+std::vector<PaintCell> KernelCells(const std::vector<tRecordedSample>& samples, const ReplayOptions& options,
+                                   bool chisel, NibKernel kernel)
+{
+    auto tool = MakeMeasured<Tool>(chisel);
+    tool->SetNibKernel(kernel);
+    CStrokeReplay replay(options, std::move(tool));
+    if (replay.SetUp() != kResOk || replay.Run(samples) != kResOk)
+        return {};
+    return CopyCells(replay.GetCells());
+}
+
+// Over the bands, every fast nib kernel the processor runs paints the plain kernel's cells, and they
+// are the cells of before; the timed replay left the blank canvas's cells of before. Answers
+// what differs, or nothing.
+template <typename Tool>
+std::string CheckDryCells(const std::vector<tRecordedSample>& samples, ReplayOptions options, bool chisel,
+                          const DryCellsHashes& expected, const std::vector<PaintCell>& blankCells)
+{
+    if (HashCells(blankCells) != expected.blank)
+        return "the timed replay leaves other cells than the tool painted before: " +
+               std::to_string(HashCells(blankCells));
+    options.background = 1;
+    const std::vector<PaintCell> reference = KernelCells<Tool>(samples, options, chisel, NibKernel::kReference);
+    if (reference.empty())
+        return "the replay over the bands failed";
+    if (HashCells(reference) != expected.bands)
+        return "the replay over the bands leaves other cells than the tool painted before: " +
+               std::to_string(HashCells(reference));
+    for (NibKernel kernel : {NibKernel::kTabled, NibKernel::kWide}) {
+        if (!RunsNibKernel(kernel))
+            continue;
+        const std::vector<PaintCell> fast = KernelCells<Tool>(samples, options, chisel, kernel);
+        if (fast.size() != reference.size() ||
+            std::memcmp(fast.data(), reference.data(), reference.size() * sizeof(PaintCell)) != 0)
+            return kernel == NibKernel::kWide ? "the wide nib kernel paints other cells than the plain one"
+                                              : "the tabled nib kernel paints other cells than the plain one";
+    }
+    return {};
+}
+
+// The tool replays the recording; with `checked` its cells are checked against those of before.
+template <typename Tool>
+void ReplayTool(benchmark::State& state, bool chisel = false, bool checked = true)
 {
     const std::vector<tRecordedSample>* samples = Recording(state);
     if (!samples)
@@ -120,10 +211,13 @@ void ReplayTool(benchmark::State& state, bool chisel = false)
     options.toolSize = SizeForRadius<Tool>(float(state.range(0)), chisel);
     int64_t cells = 0, positions = 0;
     ReplayClock clock;
+    std::vector<PaintCell> painted;
+    uint32_t toolId = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto tool = MakeMeasured<Tool>(chisel);
         CCountingTool<Tool>* measured = tool.get();
+        toolId = measured->GetToolId();
         auto replay = std::make_unique<CStrokeReplay>(options, std::move(tool));
         if (replay->SetUp() != kResOk) {
             state.SkipWithError("the canvas could not be set up");
@@ -137,36 +231,31 @@ void ReplayTool(benchmark::State& state, bool chisel = false)
         state.PauseTiming();
         cells += measured->cells;
         positions += measured->segments;
+        painted = CopyCells(replay->GetCells());
         replay.reset();
         state.ResumeTiming();
     }
     clock.Report(state, "Mcells/s", double(cells));
     state.counters["ns/position"] = positions > 0 ? clock.processor * 1e9 / double(positions) : 0.0;
     state.counters["cells/position"] = positions > 0 ? double(cells) / double(positions) : 0.0;
+    const auto plain = PlainSeconds().find(state.range(0));
+    if (plain != PlainSeconds().end() && plain->second > 0.0)
+        state.counters["vs_libmypaint"] = clock.processor / double(state.iterations()) / plain->second;
+    const DryCellsHashes expected = ExpectedDryCellsHashes(toolId, state.range(0));
+    if (!checked || expected.blank == 0)
+        return;
+    const std::string failure = CheckDryCells<Tool>(*samples, options, chisel, expected, painted);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 
 // The eraser's sweeps with a dab painter that does nothing: what the stroke engine costs alone.
 class CSweepOnly : public CEraserNew {
 protected:
     void PaintCell(Cell*, uint32_t, const CNibPlace&, float, int32_t) override {}
+    void PaintCellRun(Cell*, const uint32_t*, const SweptCells&, int32_t) override {}
 };
 
-void BM_Pencil(benchmark::State& state) { ReplayTool<CPencilNew>(state, state.range(0) > 16); }
-void BM_Pen(benchmark::State& state) { ReplayTool<CPenNew>(state); }
-void BM_Eraser(benchmark::State& state) { ReplayTool<CEraserNew>(state); }
-void BM_Chalk(benchmark::State& state) { ReplayTool<CChalkNew>(state); }
-void BM_Crayon(benchmark::State& state) { ReplayTool<CCrayonNew>(state); }
-void BM_SweepOnly(benchmark::State& state) { ReplayTool<CSweepOnly>(state); }
-
-#define DRY_TOOL_BENCHMARK(name)                                                                                  \
-    BENCHMARK(name)->ArgName("radius")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
-
-DRY_TOOL_BENCHMARK(BM_Pencil);
-DRY_TOOL_BENCHMARK(BM_Pen);
-DRY_TOOL_BENCHMARK(BM_Eraser);
-DRY_TOOL_BENCHMARK(BM_Chalk);
-DRY_TOOL_BENCHMARK(BM_Crayon);
-DRY_TOOL_BENCHMARK(BM_SweepOnly);
 
 // libmypaint's newer tiled surface (64 x 64 pixels of four 15-bit channels, white at the start;
 // dabs off the canvas go to a scratch tile) whose dab function also sums the dabs' areas.
@@ -251,7 +340,26 @@ void BM_LibMyPaintPlain(benchmark::State& state)
         state.ResumeTiming();
     }
     clock.Report(state, "Mpixels/s", area);
+    PlainSeconds()[state.range(0)] = clock.processor / double(state.iterations());
 }
 BENCHMARK(BM_LibMyPaintPlain)->ArgName("radius")->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
+void BM_Pencil(benchmark::State& state) { ReplayTool<CPencilNew>(state, state.range(0) > 16); }
+void BM_Pen(benchmark::State& state) { ReplayTool<CPenNew>(state); }
+void BM_Eraser(benchmark::State& state) { ReplayTool<CEraserNew>(state); }
+void BM_Chalk(benchmark::State& state) { ReplayTool<CChalkNew>(state); }
+void BM_Crayon(benchmark::State& state) { ReplayTool<CCrayonNew>(state); }
+void BM_SweepOnly(benchmark::State& state) { ReplayTool<CSweepOnly>(state, false, false); }
+
+#define DRY_TOOL_BENCHMARK(name)                                                                                  \
+    BENCHMARK(name)->ArgName("radius")->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
+
+DRY_TOOL_BENCHMARK(BM_Pencil);
+DRY_TOOL_BENCHMARK(BM_Pen);
+DRY_TOOL_BENCHMARK(BM_Eraser);
+DRY_TOOL_BENCHMARK(BM_Chalk);
+DRY_TOOL_BENCHMARK(BM_Crayon);
+DRY_TOOL_BENCHMARK(BM_SweepOnly);
 
 }  // namespace

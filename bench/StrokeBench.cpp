@@ -36,7 +36,6 @@ extern "C" {
 #include "bench/RecordedStroke.h"
 #include "bench/RunBenchmarks.h"
 #include "bench/StrokeReplay.h"
-#include "paint/engine/CPaintCellNav.h"
 #include "paint/tools/CAirBrushNew.h"
 #include "paint/tools/CGlitterGun.h"
 #include "paint/tools/CMoveTool.h"
@@ -71,6 +70,8 @@ constexpr int32_t kHeight = 3000;
 // width at full pressure away from a stroke's start.
 class CMeasuredOil : public COilPaintNew {
 public:
+    CMeasuredOil() { SetNibKernel(BenchNibKernel()); }
+
     float FullWidth(float size)
     {
         m_strokeLength = 10000.0f;
@@ -132,15 +133,6 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::vector<PaintCell> CopyCells(CPaintCellMap& map)
-{
-    CPaintCellNav nav(map);
-    std::vector<PaintCell> cells;
-    for (int32_t y = 0; y < nav.GetHeight(); ++y)
-        cells.insert(cells.end(), nav.Cells(y), nav.Cells(y) + nav.GetWidth());
-    return cells;
 }
 
 ReplayOptions OilOptions(float radius, uint32_t render)

@@ -107,6 +107,15 @@ uint64_t HashCells(const std::vector<PaintCell>& cells)
     return hash;
 }
 
+std::vector<PaintCell> CopyCells(CPaintCellMap& map)
+{
+    CPaintCellNav nav(map);
+    std::vector<PaintCell> cells;
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+        cells.insert(cells.end(), nav.Cells(y), nav.Cells(y) + nav.GetWidth());
+    return cells;
+}
+
 std::unique_ptr<CToolBase> MakeReplayTool(uint32_t id)
 {
     std::unique_ptr<CToolBase> tool = MakeToolById(id);

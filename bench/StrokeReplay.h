@@ -53,6 +53,9 @@ std::unique_ptr<CToolBase> MakeReplayTool(uint32_t id);
 // An FNV-1a hash of the cells' bytes: what a replay left, in one number to keep.
 uint64_t HashCells(const std::vector<PaintCell>& cells);
 
+// Every cell of the map, row by row.
+std::vector<PaintCell> CopyCells(CPaintCellMap& map);
+
 class CStrokeReplay : public ICanvasHost, public IShellServices {
 public:
     // With no tool given, the tool of options.toolId.

@@ -2,7 +2,9 @@
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CChalkNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 #include "toolkit/imaging/ValueNoise.h"
 
 // The chalk's dab painter: the powder settles on the grain's peaks, each dab with a random
@@ -48,3 +50,20 @@ void CChalkNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, fl
     const int32_t thinned = RoundEvenToInt32(cell->thickness * pressed);
     cell->thickness = uint16_t(std::max(cell->thickness - thinned, 0));
 }
+
+#if defined(__SSE2__)
+
+void CChalkNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    float profiles[SweptCells::kMost];
+    LeadProfiles(kernels, m_nibTable[0], m_toolFlag, m_segmentPhase, swept, count, profiles);
+    ChalkRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    terms.colour = GetPaintColour();
+    terms.paintValue = double(GetPaintValue());
+    terms.randomState = m_strokeSeed;
+    kernels.chalk(terms, profiles, cells, coverage, swept, count);
+}
+
+#endif

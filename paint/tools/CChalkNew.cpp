@@ -10,8 +10,6 @@
 CChalkNew::CChalkNew()
 {
     m_id = kToolChalk;
-    // The dab painter never looks the nib's paint up: no table of it is built for the sweeps.
-    SetNibKernel(NibKernel::kReference);
 }
 
 void CChalkNew::ApplySettings()

@@ -31,4 +31,7 @@ protected:
     // The chalk has no nib paint to load.
     void LoadNib() override {}
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#endif
 };

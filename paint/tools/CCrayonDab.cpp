@@ -2,7 +2,9 @@
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CCrayonNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The crayon's dab painter: the wax from the nib settles on the grain's peaks, never more opaque
 // than its softness allows; the cell beneath dries by the dab's strength and thins under pressure.
@@ -44,3 +46,20 @@ void CCrayonNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, f
     const int32_t thinned = RoundEvenToInt32(cell->thickness * pressed);
     cell->thickness = uint16_t(std::max(cell->thickness - thinned, 0));
 }
+
+#if defined(__SSE2__)
+
+void CCrayonNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    NibPaints wax;
+    float profiles[SweptCells::kMost];
+    LeadPaints(*this, kernels, {m_nibTable[0], WorkingPaintTable(), LoadedPaintTable()}, m_toolFlag, m_segmentPhase,
+               swept, count, &wax, profiles);
+    CrayonRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    terms.softness = m_softness;
+    kernels.crayon(terms, wax, profiles, cells, coverage, swept, count);
+}
+
+#endif

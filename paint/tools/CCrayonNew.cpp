@@ -19,8 +19,6 @@ constexpr int32_t kWaxShine = 230;
 CCrayonNew::CCrayonNew()
 {
     m_id = kToolCrayon;
-    // Unlike the chalk it looks up its nib's paint, from a table made once per sweep.
-    SetNibKernel(NibKernel::kTabled);
 }
 
 void CCrayonNew::ApplySettings()
@@ -57,6 +55,35 @@ void CCrayonNew::LoadNib()
     }
 }
 
+namespace {
+
+// The pick-up's strengths for pressure t: of the canvas paint, and of the current colour for an
+// entry of nib table value `profile` (given t^5).
+uint32_t CanvasStrength(double t) { return uint32_t(std::clamp(RoundEvenToInt32(t * 128.0), 0, 255)); }
+
+double FifthPower(double t) { return t * t * t * t * t; }
+
+uint32_t ColourStrength(double t5, float profile)
+{
+    return uint32_t(std::clamp(RoundEvenToInt32(255.0 * t5 * profile), 3, 255));
+}
+
+int32_t PaintValueByte(float value) { return std::clamp(RoundEvenToInt32(double(value) * 255.0), 0, 255); }
+
+// The canvas paint `cell` over the entry at strength k1, then `paint` over that at strength k2,
+// whose extra byte and shine the entry's move towards.
+void MixWax(const GammaTables& gamma, uint32_t cell, uint32_t paint, int32_t value, uint32_t k1, uint32_t k2,
+            PaintCell* entry)
+{
+    const uint32_t picked = LinearLightOver(gamma, ScaleAlpha(cell, k1), entry->colour);
+    entry->colour = LinearLightOver(gamma, ScaleAlpha(paint, k2), picked);
+    const int32_t weight = int32_t(k2) + 1;
+    entry->extra = uint8_t(entry->extra + (((value - entry->extra) * weight) >> 8));
+    entry->shine = uint8_t(entry->shine + (((kWaxShine - entry->shine) * weight) >> 8));
+}
+
+}  // namespace
+
 // The canvas paint goes over the wax by the pressure, then the current colour over that by the
 // pressure's fifth power (at least 3/256 of it), so heavy pressure turns the wax to the colour.
 void CCrayonNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
@@ -64,14 +91,36 @@ void CCrayonNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
     if (!cell)
         return;
     const double t = m_loadedNib.position.pressure;
+    MixWax(GetGammaTables(), cell->colour, GetPaintColour(), PaintValueByte(GetPaintValue()), CanvasStrength(t),
+           ColourStrength(FifthPower(t), m_nibTable[0][index]), entry);
+}
+
+// PickUpSample of each entry with the row's strengths and colour worked out once; an entry whose
+// pick-up takes what its last one took gives what that gave.
+void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
+{
+    const double t = m_loadedNib.position.pressure;
     const GammaTables& gamma = GetGammaTables();
-    const uint32_t k1 = uint32_t(std::clamp(RoundEvenToInt32(t * 128.0), 0, 255));
-    const uint32_t picked = LinearLightOver(gamma, ScaleAlpha(cell->colour, k1), entry->colour);
-    const double t5 = t * t * t * t * t;
-    const uint32_t k2 = uint32_t(std::clamp(RoundEvenToInt32(255.0 * t5 * m_nibTable[0][index]), 3, 255));
-    entry->colour = LinearLightOver(gamma, ScaleAlpha(GetPaintColour(), k2), picked);
-    const int32_t value = std::clamp(RoundEvenToInt32(double(GetPaintValue()) * 255.0), 0, 255);
-    const int32_t weight = int32_t(k2) + 1;
-    entry->extra = uint8_t(entry->extra + (((value - entry->extra) * weight) >> 8));
-    entry->shine = uint8_t(entry->shine + (((kWaxShine - entry->shine) * weight) >> 8));
+    const uint32_t paint = GetPaintColour();
+    const int32_t value = PaintValueByte(GetPaintValue());
+    const uint32_t k1 = CanvasStrength(t);
+    const double t5 = FifthPower(t);
+    for (int32_t i = 0; i < kNibEntries; ++i) {
+        if (!onCanvas[i])
+            continue;
+        Cell& entry = m_loadedNib.entries[i];
+        const uint32_t k2 = ColourStrength(t5, m_nibTable[0][i]);
+        PickUpMemo& memo = m_pickUps[i];
+        if (memo.valid && memo.cell == cells[i].colour && memo.paint == paint && memo.k1 == k1 && memo.k2 == k2 &&
+            memo.value == value && memo.entry.colour == entry.colour && memo.entry.shine == entry.shine &&
+            memo.entry.extra == entry.extra) {
+            entry.colour = memo.result.colour;
+            entry.shine = memo.result.shine;
+            entry.extra = memo.result.extra;
+            continue;
+        }
+        memo = {true, cells[i].colour, paint, entry, k1, k2, value, {}};
+        MixWax(gamma, cells[i].colour, paint, value, k1, k2, &entry);
+        memo.result = entry;
+    }
 }

@@ -15,6 +15,7 @@ public:
     CCrayonNew();
 
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
 
 protected:
     void ApplySettings() override;
@@ -22,5 +23,30 @@ protected:
     tResult ReadExtraSettings(tCStream* stream) override;
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
+    void PickUpRow(const Cell* cells, const uint8_t* onCanvas) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#else
+    // Not the chalk's: the crayon's cells go to its own dab painter.
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override
+    {
+        CToolBase::PaintCellRun(cells, coverage, swept, count);
+    }
+#endif
+
+private:
+    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
+    // canvas paint, the entry and the strengths are the same, as the wax settles over even paper.
+    struct PickUpMemo {
+        bool valid = false;
+        uint32_t cell = 0;
+        uint32_t paint = 0;
+        Cell entry{};
+        uint32_t k1 = 0;
+        uint32_t k2 = 0;
+        int32_t value = 0;
+        Cell result{};
+    };
+    PickUpMemo m_pickUps[kNibEntries];
 };

@@ -3,7 +3,9 @@
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CEraserNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The eraser's dab painter: the scrape E grows with the pressure squared, the nib's strength,
 // the cell's share of the sweep and the paint's thickness; it takes the thickness first and only
@@ -73,3 +75,25 @@ void CEraserNew::PaintCell(Cell* cell, uint32_t, const CNibPlace& place, float w
     cell->shine = uint8_t(cell->shine - std::min<int32_t>(cell->shine, excess));
     cell->extra = uint8_t(cell->extra - std::min<int32_t>(cell->extra, excess));
 }
+
+#if defined(__SSE2__)
+
+// The kernels look the nib's profile up and paint the cells, but for those they leave to
+// PaintCell: on a tap, and where a fade's exponentials must be worked out exactly.
+void CEraserNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    float profiles[SweptCells::kMost];
+    LeadProfiles(kernels, m_nibTable[0], m_toolFlag, kPhaseFollowing, swept, count, profiles);
+    EraserRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    uint8_t deferred[SweptCells::kMost];
+    kernels.eraser(terms, m_segmentPhase, profiles, cells, swept, count, deferred);
+    if (m_segmentPhase == kPhaseFollowing)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (deferred[i])
+            PaintCell(&cells[i], coverage[i], {swept.along[i], swept.across[i]}, swept.width[i], swept.edge[i]);
+}
+
+#endif

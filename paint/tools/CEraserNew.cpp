@@ -7,8 +7,6 @@
 CEraserNew::CEraserNew()
 {
     m_id = kToolEraser;
-    // The dab painter never looks the nib's paint up: no table of it is built for the sweeps.
-    SetNibKernel(NibKernel::kReference);
 }
 
 void CEraserNew::ApplySettings()

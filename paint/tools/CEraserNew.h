@@ -23,6 +23,9 @@ protected:
     // Reads past the softness (it is not restored) and rebuilds the nib.
     tResult ReadExtraSettings(tCStream* stream) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#endif
 
 private:
     // The nib's strength at a cell shaped by the segment being swept.

@@ -23,6 +23,7 @@ public:
     float GetMaxNibWidth() const override { return 120.0f; }
     float GetDabSpacing(float nibWidth) const override { return nibWidth / 10.0f + 0.6f; }
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
 
     tResult GetPropertyList(tCArray<CToolProperty*>* list) override;
     tResult SetProperty(uint32_t textId, float value) override;

@@ -4,7 +4,9 @@
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CPenNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The pen's pick-up of canvas paint into its ink and its dab painter.
 
@@ -44,6 +46,28 @@ uint32_t PlainOver(uint32_t top, uint32_t bottom)
     return result | (ao >> 8) << 24;
 }
 
+
+// The pick-up's strengths: of canvas paint with or without thickness for ink flow `flow`, and of
+// the pen's own ink at an entry of second nib table value `share`.
+uint32_t CanvasStrength(float flow, bool thick)
+{
+    const double squared = double(flow) * flow;
+    return uint32_t(std::clamp(RoundEvenToInt32(squared * (thick ? 120.0 : 20.0)), 0, 255));
+}
+
+uint32_t InkStrength(float share)
+{
+    const int32_t k2 = std::clamp(RoundEvenToInt32(share * 100.0), 0, 255);
+    return uint32_t(k2 < 6 ? 5 : k2);
+}
+
+// The canvas paint over the entry's colour at strength k1, then the ink over that at strength k2.
+uint32_t MixInk(uint32_t cell, uint32_t colour, uint32_t ink, uint32_t k1, uint32_t k2)
+{
+    const uint32_t inked = PlainOver(ScaleAlpha(ink, k2), PlainOver(ScaleAlpha(cell, k1), colour));
+    return WithAlpha(inked, (AlphaOf(ink) + 10 * AlphaOf(inked)) / 11);
+}
+
 }  // namespace
 
 // The canvas paint goes over the entry, a little more where it has thickness; then the pen's
@@ -52,14 +76,31 @@ void CPenNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
 {
     if (!cell)
         return;
-    const double flow = double(m_inkFlow) * m_inkFlow;
-    const uint32_t k1 = uint32_t(std::clamp(RoundEvenToInt32(flow * (cell->thickness ? 120.0 : 20.0)), 0, 255));
-    const uint32_t picked = PlainOver(ScaleAlpha(cell->colour, k1), entry->colour);
-    int32_t k2 = std::clamp(RoundEvenToInt32(m_nibTable[1][index] * 100.0), 0, 255);
-    if (k2 < 6)
-        k2 = 5;
-    const uint32_t inked = PlainOver(ScaleAlpha(m_inkColour, uint32_t(k2)), picked);
-    entry->colour = WithAlpha(inked, (AlphaOf(m_inkColour) + 10 * AlphaOf(inked)) / 11);
+    entry->colour = MixInk(cell->colour, entry->colour, m_inkColour, CanvasStrength(m_inkFlow, cell->thickness != 0),
+                           InkStrength(m_nibTable[1][index]));
+}
+
+// PickUpSample of each entry; an entry whose pick-up takes what its last one took gives what that
+// gave.
+void CPenNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
+{
+    const uint32_t thickStrength = CanvasStrength(m_inkFlow, true), thinStrength = CanvasStrength(m_inkFlow, false);
+    for (int32_t i = 0; i < kNibEntries; ++i) {
+        if (!onCanvas[i])
+            continue;
+        Cell& entry = m_loadedNib.entries[i];
+        const uint32_t k1 = cells[i].thickness ? thickStrength : thinStrength;
+        const uint32_t k2 = InkStrength(m_nibTable[1][i]);
+        PickUpMemo& memo = m_pickUps[i];
+        if (memo.valid && memo.cell == cells[i].colour && memo.k1 == k1 && memo.k2 == k2 && memo.ink == m_inkColour &&
+            memo.colour == entry.colour) {
+            entry.colour = memo.result;
+            continue;
+        }
+        memo = {true, cells[i].colour, k1, k2, m_inkColour, entry.colour, 0};
+        entry.colour = MixInk(cells[i].colour, entry.colour, m_inkColour, k1, k2);
+        memo.result = entry.colour;
+    }
 }
 
 void CPenNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight)
@@ -114,3 +155,24 @@ void CPenNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, floa
     const int32_t extra = std::clamp(RoundEvenToInt32(double(GetPaintValue()) * alpha), 0, 255);
     LayDab(cell, darker, uint32_t(alpha >> 1), uint32_t(extra));
 }
+
+#if defined(__SSE2__)
+
+void CPenNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    NibPaints ink;
+    float profiles[SweptCells::kMost];
+    LeadPaints(*this, kernels, {m_nibTable[0], WorkingPaintTable(), LoadedPaintTable()}, m_toolFlag, m_segmentPhase,
+               swept, count, &ink, profiles);
+    PenRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    terms.gamma = &GetGammaTables();
+    terms.inkFlow = m_inkFlow;
+    terms.paintValue = double(GetPaintValue());
+    terms.narrow = m_lastNibWidth < kNarrowestInk;
+    terms.narrowShare = m_lastNibWidth / kNarrowestInk;
+    kernels.pen(terms, ink, profiles, cells, coverage, swept, count);
+}
+
+#endif

@@ -25,6 +25,7 @@ public:
     float GetEndCapFactor() const override { return 2.0f; }
     float GetStartCapFactor() const override { return 2.0f; }
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
 
     tResult GetPropertyList(tCArray<CToolProperty*>* list) override;
     // Sets only the common property; every id rebuilds the nib tables.
@@ -48,7 +49,11 @@ protected:
     tResult ReadExtraSettings(tCStream* stream) override;
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
+    void PickUpRow(const Cell* cells, const uint8_t* onCanvas) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#endif
 
     uint32_t m_inkColour = 0;
     // Pick-up strength, bleaching and grain smoothing, and the width's response to pressure
@@ -56,4 +61,19 @@ protected:
     float m_inkFlow = 0.5f;
     float m_nibSoftness = 0.5f;
     mutable float m_lastNibWidth = 0.0f;
+
+private:
+    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
+    // canvas paint, the entry's colour, the ink and the strengths are the same, as the ink settles
+    // over even paper.
+    struct PickUpMemo {
+        bool valid = false;
+        uint32_t cell = 0;
+        uint32_t k1 = 0;
+        uint32_t k2 = 0;
+        uint32_t ink = 0;
+        uint32_t colour = 0;
+        uint32_t result = 0;
+    };
+    PickUpMemo m_pickUps[kNibEntries];
 };

@@ -2,7 +2,9 @@
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CPencilNew.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/DryDabSupport.h"
+#include "paint/tools/SweptSpanCells.h"
 
 // The pencil's dab painter. The lead lays the paint colour: strongest where the lead profile is
 // high, on the grain's peaks and under pressure, while the cells it passes dry by the dab's
@@ -53,3 +55,25 @@ void CPencilNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, f
         return;
     LayDab(cell, WithAlpha(colour, uint32_t(alpha)), uint32_t((value * 105) >> 8) + 150, uint32_t(value));
 }
+
+#if defined(__SSE2__)
+
+void CPencilNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
+{
+    const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
+    float profiles[SweptCells::kMost];
+    LeadProfiles(kernels, m_nibTable[0], m_toolFlag, m_segmentPhase, swept, count, profiles);
+    PencilRunTerms terms;
+    terms.run = MakeDryRunTerms(m_currentNib, m_loadedNib);
+    terms.colour = GetPaintColour();
+    const int32_t value = std::clamp(RoundEvenToInt32(double(GetPaintValue()) * 255.0), 0, 255);
+    terms.shine = uint32_t((value * 105) >> 8) + 150;
+    terms.extra = uint32_t(value);
+    terms.grainResponse = m_grainResponse;
+    terms.bluntness = m_bluntness;
+    terms.small = m_size <= kSmallestSize;
+    terms.smallLead = m_size * 8.0 + 0.2;
+    kernels.pencil(terms, profiles, cells, coverage, swept, count);
+}
+
+#endif

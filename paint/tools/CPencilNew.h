@@ -36,6 +36,9 @@ protected:
     tResult PaintNextSegment(CCanvas& canvas, const StrokeContext& context, CCellRect* rect) override;
     tResult PaintLastSegment(CCanvas& canvas, const StrokeContext& context, CCellRect* rect) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
+#if defined(__SSE2__)
+    void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
+#endif
 
     // Lead shape from point (0) to chisel (1), and how much the pressure and the grain's texture
     // count (0..1; listed and reported, not set).

@@ -23,6 +23,7 @@ public:
     float GetEndCapFactor() const override { return 0.1f; }
     float GetStartCapFactor() const override { return 0.1f; }
     uint32_t PicksUpPaint() const override { return 1; }
+    uint32_t SamplesNibPaint() const override { return 1; }
     float GetDirectionInertia() const override { return 5.0f; }
 
     tResult GetPropertyList(tCArray<CToolProperty*>* list) override;

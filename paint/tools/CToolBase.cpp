@@ -7,6 +7,18 @@
 #include "paint/tools/CToolProperty.h"
 #include "paint/tools/ToolMessages.h"
 
+bool RunsNibKernel(NibKernel kernel)
+{
+#if defined(__x86_64__)
+    // The check covers the system's saving of the wide registers too.
+    return kernel != NibKernel::kWide || __builtin_cpu_supports("avx2");
+#else
+    return kernel != NibKernel::kWide;
+#endif
+}
+
+NibKernel FastestNibKernel() { return RunsNibKernel(NibKernel::kWide) ? NibKernel::kWide : NibKernel::kTabled; }
+
 CToolBase::CToolBase() = default;
 
 CToolBase::~CToolBase() = default;

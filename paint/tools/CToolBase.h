@@ -41,13 +41,23 @@ enum : int32_t {
     kPhaseTap = 4
 };
 
-// Which code looks up the nib's paint for the cells of a sweep and updates the nib: the plain
-// arithmetic on the nib entries, or a table of both rows' channels made once per sweep with the
-// pick-up's and the smoothing's shortcuts, which give the same cells.
-enum class NibKernel : uint32_t { kReference, kTabled };
+// Which code paints the cells of a sweep and updates the nib: the plain arithmetic cell by cell
+// on the nib entries (kReference), or kernels over runs of cells with a table of both rows'
+// channels made once per sweep and the pick-up's and the smoothing's shortcuts, which give the
+// same cells: in SSE2 (kTabled), or with AVX2's wider vectors where the processor has them
+// (kWide).
+enum class NibKernel : uint32_t { kReference, kTabled, kWide };
+
+// Whether this processor runs `kernel`: kWide needs AVX2.
+bool RunsNibKernel(NibKernel kernel);
+// The fastest kernel this processor runs, which the tools take when they are made.
+NibKernel FastestNibKernel();
 
 // The channels of one entry of the tabled kernel's paint table.
 inline constexpr int32_t kNibTableChannels = 8;
+
+// A paint table: kNibTableChannels floats for each nib entry.
+using PaintTableRows = const float (*)[kNibTableChannels];
 
 // Edge modes of PaintSweepCells: the two outlines do not cross, or cross in the left or the right
 // half of the working outline (the nib turned about that point).
@@ -76,7 +86,8 @@ public:
     // the paint colour is opaque black, its value 0, and no cursor is redrawn.
     void SetShellServices(IShellServices* services) { m_services = services; }
     IShellServices* GetShellServices() const { return m_services; }
-    void SetNibKernel(NibKernel kernel) { m_nibKernel = kernel; }
+    // A kernel this processor does not run gives way to kTabled.
+    void SetNibKernel(NibKernel kernel) { m_nibKernel = RunsNibKernel(kernel) ? kernel : NibKernel::kTabled; }
     NibKernel GetNibKernel() const { return m_nibKernel; }
 
     tResult OnMessage(uint32_t message, tMsgArg a, tMsgArg b, tMsgArg c, uint32_t apply) override;
@@ -153,6 +164,9 @@ public:
     // paints its closing segment at the peak pressure).
     virtual uint32_t GetStillRate() const { return 0; }
     virtual uint32_t PicksUpPaint() const { return 0; }
+    // 1: the dab painter looks the nib's paint up (SampleNibPaint), so the fast kernels make a
+    // table of it for each sweep.
+    virtual uint32_t SamplesNibPaint() const { return 0; }
     // Weight of the previous nib direction when a new one is formed.
     virtual float GetDirectionInertia() const { return 3.0f; }
 
@@ -262,6 +276,11 @@ protected:
     // 1: the outline centre and the stroke length advance in PaintSweepCells, not PaintSweep.
     virtual uint32_t TracksCentreInCells() const { return 0; }
 
+    // The sweep's paint tables of the working and the loaded row, which the fast kernels make
+    // for a tool that looks its nib's paint up, while the sweep walks its cells.
+    PaintTableRows WorkingPaintTable() const { return m_paintTables[m_workingTable]; }
+    PaintTableRows LoadedPaintTable() const { return m_paintTables[1 - m_workingTable]; }
+
     // Paper grain (0..255) in the units of paint thickness for the stroke's layer: the grain's
     // relief in the renderer is grain x depth / 256, depth 256 for the default grain depth.
     int32_t GrainToThickness(int32_t grain) const { return (grain * m_grainDepth) >> 8; }
@@ -344,7 +363,7 @@ private:
     // The nib rows' channels as floats, kNibTableChannels to an entry (blue x alpha, green x
     // alpha, red x alpha, alpha, thickness, wetness, shine, extra), valid
     // while a sweep walks its cells; and the loaded row's entries the table was last made from.
-    NibKernel m_nibKernel = NibKernel::kTabled;
+    NibKernel m_nibKernel = FastestNibKernel();
     // Two tables take turns: the loaded row's table of one sweep is the working row's of the next.
     alignas(16) float m_paintTables[2][kNibEntries][kNibTableChannels] = {};
     // Which of them holds the working row; the other holds the loaded row.

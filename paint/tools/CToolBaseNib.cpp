@@ -451,18 +451,28 @@ void TableEntry(const PaintCell& cell, float* channels)
 }  // namespace
 
 // The working row is usually the loaded row of the sweep before, whose entries the table still
-// holds.
+// holds, and over even paint the loaded row often is too.
 void CToolBase::BuildNibPaintTable()
 {
-    // The loaded row's table becomes the working row's when the row is the same.
-    if (m_paintTableRowKept && std::memcmp(m_currentNib.entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0)
+    const auto kept = [this](const Cell* entries) {
+        return m_paintTableRowKept && std::memcmp(entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0;
+    };
+    const bool workingKept = kept(m_currentNib.entries), loadedKept = kept(m_loadedNib.entries);
+    const auto tabled = [](const Cell* entries, float (*table)[kNibTableChannels]) {
+        for (int32_t i = 0; i < kNibEntries; ++i)
+            TableEntry(entries[i], table[i]);
+    };
+    // The loaded row's table becomes the working row's when the row is the same; the table it
+    // takes turns with then holds the row before.
+    if (workingKept)
         m_workingTable = 1 - m_workingTable;
     else
-        for (int32_t i = 0; i < kNibEntries; ++i)
-            TableEntry(m_currentNib.entries[i], m_paintTables[m_workingTable][i]);
+        tabled(m_currentNib.entries, m_paintTables[m_workingTable]);
     float(*loaded)[kNibTableChannels] = m_paintTables[1 - m_workingTable];
-    for (int32_t i = 0; i < kNibEntries; ++i)
-        TableEntry(m_loadedNib.entries[i], loaded[i]);
+    if (!loadedKept)
+        tabled(m_loadedNib.entries, loaded);
+    else if (workingKept)
+        std::memcpy(loaded, m_paintTables[m_workingTable], sizeof(m_paintTables[0]));
     std::memcpy(m_paintTableRow, m_loadedNib.entries, sizeof(m_paintTableRow));
     m_paintTableRowKept = true;
     m_paintTableValid = true;
@@ -485,7 +495,7 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
     if (!(Length2(SubtractVector2(to, from)) > kOutlineForPickUp))
         return;
     const CPaintCellNav* cells = context.cells && context.cells->IsValid() ? context.cells : nullptr;
-    if (m_nibKernel != NibKernel::kTabled) {
+    if (m_nibKernel == NibKernel::kReference) {
         for (int32_t i = 0; i < kNibEntries; ++i) {
             PickUpPlace place;
             if (!FindPickUpPlace(cells, Lerp2(from, to, float(i) / float(kNibEntries - 1)), &place)) {
@@ -497,7 +507,7 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
         }
         return;
     }
-    // The tabled kernel finds all the points' places first, four at a time, keeps the four cells
+    // The fast kernels find all the points' places first, four at a time, keeps the four cells
     // under neighbouring points, then hands the whole row over.
     PickUpPlace places[kNibEntries];
     uint8_t onCanvas[kNibEntries];
@@ -536,7 +546,7 @@ void CToolBase::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 void CToolBase::SmoothNibPaint()
 {
 #if defined(__SSE2__)
-    if (m_nibKernel == NibKernel::kTabled) {
+    if (m_nibKernel != NibKernel::kReference) {
         SmoothNibRow(m_loadedNib.entries);
         return;
     }

@@ -93,13 +93,17 @@ void RowExtremes(const uint8_t* bytes, int32_t count, int32_t* low, int32_t* hig
             lows = _mm_min_epu8(lows, next);
             highs = _mm_max_epu8(highs, next);
         }
-        alignas(16) uint8_t lanes[2][16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), lows);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), highs);
-        for (int32_t k = 0; k < 16; ++k) {
-            lowest = std::min(lowest, lanes[0][k]);
-            highest = std::max(highest, lanes[1][k]);
-        }
+        // The sixteen lanes folded in halves down to the first: 8, 4, 2 and 1 bytes.
+        lows = _mm_min_epu8(lows, _mm_unpackhi_epi64(lows, lows));
+        highs = _mm_max_epu8(highs, _mm_unpackhi_epi64(highs, highs));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 32));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 32));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 16));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 16));
+        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 8));
+        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 8));
+        lowest = uint8_t(_mm_cvtsi128_si32(lows));
+        highest = uint8_t(_mm_cvtsi128_si32(highs));
     }
 #endif
     for (; i < count; ++i) {
@@ -147,7 +151,7 @@ tResult CToolBase::PaintSweep(CCanvas& canvas, const StrokeContext& context, CCe
             mode = across * 2.0f < Length2(SubtractVector2(m_currentNib.right, m_currentNib.left)) ? kSweepCrossLeft
                                                                                                    : kSweepCrossRight;
         }
-        if (m_nibKernel == NibKernel::kTabled)
+        if (m_nibKernel != NibKernel::kReference && SamplesNibPaint())
             BuildNibPaintTable();
         const tResult swept = PaintSweepCells(cells, mode, crossing);
         m_paintTableValid = false;
@@ -242,7 +246,7 @@ void CToolBase::UpdateOutlineCentre()
 // its leftmost to its rightmost edge (so the inside of a sharp turn is filled); where the two
 // outlines cross, the nib turned about the crossing and the two triangles on either side of it
 // are walked as two pieces. A span's cells, their edge weights, places and widths, come a run
-// at a time from SpanCellsPlain, or with the tabled kernel from SpanCellsFast.
+// at a time from SpanCellsPlain, or with the fast kernels from SpanCellsFast or SpanCellsWide.
 tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPoint crossing)
 {
     if (!cells.IsValid() || cells.IsEmpty())
@@ -296,11 +300,16 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
             const int32_t last = std::min(int32_t(std::ceil(span.right)) - 1, clip.right - 1);
             for (int32_t x = first; x <= last; x += SweptCells::kMost) {
                 const int32_t count = std::min(last - x + 1, SweptCells::kMost);
-                const bool tabled = m_nibKernel == NibKernel::kTabled;
-                (tabled ? SpanCellsFast : SpanCellsPlain)(span, outlines, x, count, &swept);
+                const bool fast = m_nibKernel != NibKernel::kReference;
+                (m_nibKernel == NibKernel::kWide ? SpanCellsWide
+                 : fast                          ? SpanCellsFast
+                                                 : SpanCellsPlain)(span, outlines, x, count, &swept);
+                // The kernels read whole lanes of four; past the run the coverage is 0.
                 uint32_t coverage[SweptCells::kMost];
                 for (int32_t i = 0; i < count; ++i)
                     coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(swept.edge[i])) >> 8;
+                for (int32_t i = count; i < ((count + 3) & ~3); ++i)
+                    coverage[i] = 0;
                 // The run's first and last painted cells, found from its ends, where the cells without
                 // a share of the span lie.
                 int32_t firstPainted = 0, lastPainted = count - 1;
@@ -312,7 +321,7 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
                     painted[0] = std::min(painted[0], x + firstPainted);
                     painted[1] = std::max(painted[1], x + lastPainted);
                 }
-                if (tabled) {
+                if (fast) {
                     PaintCellRun(&cellRow[x - clip.left], coverage, swept, count);
                     continue;
                 }

@@ -6,6 +6,8 @@
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CToolBase.h"
+#include "paint/tools/DryDabKernels.h"
+#include "paint/tools/SweptSpanCells.h"
 
 namespace {
 
@@ -63,4 +65,58 @@ void LayDab(PaintCell* cell, uint32_t colour, uint32_t shine, uint32_t extra)
     cell->colour = LinearLightOver(GetGammaTables(), colour, cell->colour);
     cell->shine = uint8_t(MixByOverWeights(cell->shine, shine, weights));
     cell->extra = uint8_t(MixByOverWeights(cell->extra, extra, weights));
+}
+
+namespace {
+
+// ShapeLeadProfile of the run's profiles: in place by the kernels where they tell the exact fade.
+void ShapeLeadProfiles(const DryDabKernels& kernels, int32_t phase, const SweptCells& swept, int32_t count,
+                       float* profiles)
+{
+    if (phase == kPhaseFollowing)
+        return;
+    uint8_t exact[SweptCells::kMost];
+    kernels.leadFades(phase, swept, count, profiles, exact);
+    for (int32_t i = 0; i < count; ++i)
+        if (exact[i])
+            profiles[i] = ShapeLeadProfile(phase, profiles[i], swept.along[i], swept.across[i]);
+}
+
+}  // namespace
+
+void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
+                  const SweptCells& swept, int32_t count, float* profiles)
+{
+    kernels.nibValues(table, swept.across, turned != 0, swept.width, count, profiles);
+    ShapeLeadProfiles(kernels, phase, swept, count, profiles);
+}
+
+void LeadPaints(const CToolBase& tool, const DryDabKernels& kernels, const NibPaintTables& tables, uint32_t turned,
+                int32_t phase, const SweptCells& swept, int32_t count, NibPaints* paints, float* profiles)
+{
+    kernels.nibPaints(tables, swept, turned != 0, count, paints);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!paints->uncovered[i])
+            continue;
+        PaintCell paint{};
+        const float across = turned ? 1.0f - swept.across[i] : swept.across[i];
+        tool.SampleNibPaint(&paint, &paints->value[i], swept.along[i], across, swept.width[i]);
+        paints->colour[i] = paint.colour;
+        paints->shine[i] = paint.shine;
+        paints->extra[i] = paint.extra;
+    }
+    std::copy(paints->value, paints->value + WholeLanes(count), profiles);
+    ShapeLeadProfiles(kernels, phase, swept, count, profiles);
+}
+
+DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded)
+{
+    DryRunTerms terms;
+    terms.pressure = working.position.pressure;
+    terms.pressureStep = loaded.position.pressure - working.position.pressure;
+    terms.grainLow = working.grainLow;
+    terms.grainLowStep = loaded.grainLow - working.grainLow;
+    terms.grainHigh = working.grainHigh;
+    terms.grainHighStep = loaded.grainHigh - working.grainHigh;
+    return terms;
 }

@@ -17,6 +17,31 @@
 // blob of it. Where the fade is weak the profile is 0, where it is strong it is kept.
 float ShapeLeadProfile(int32_t phase, float profile, float along, float across);
 
+class CToolBase;
+struct DryDabKernels;
+struct DryRunTerms;
+struct NibPaints;
+struct NibPaintTables;
+struct SweptCells;
+
+// The cells of a run rounded up to whole lanes of four, which the kernels fill and read.
+inline int32_t WholeLanes(int32_t count) { return (count + 3) & ~3; }
+
+// The lead profile at each cell of a run, as PaintCell takes it: the first nib table across the
+// nib (mirrored while the nib is turned) through the kernels' lookup, shaped by
+// ShapeLeadProfile for the segment being swept. The lanes up to WholeLanes(count) hold values.
+void LeadProfiles(const DryDabKernels& kernels, const float* table, uint32_t turned, int32_t phase,
+                  const SweptCells& swept, int32_t count, float* profiles);
+
+// The nib's paint and the lead profile at each cell of a run, as PaintCell takes them: the
+// kernels' lookups in the sweep's paint table (SampleNibPaint where they find no coverage), the
+// profile shaped as LeadProfiles shapes it. The lanes up to WholeLanes(count) hold values.
+void LeadPaints(const CToolBase& tool, const DryDabKernels& kernels, const NibPaintTables& tables, uint32_t turned,
+                int32_t phase, const SweptCells& swept, int32_t count, NibPaints* paints, float* profiles);
+
+// The pressures and grain bounds of the segment from `working` to `loaded` for the kernels.
+DryRunTerms MakeDryRunTerms(const CNibRow& working, const CNibRow& loaded);
+
 // The paper grain's range (0..255) at `along`: the bounds of the segment's two ends
 // interpolated in 256ths.
 struct GrainRange {

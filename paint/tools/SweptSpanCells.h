@@ -41,3 +41,6 @@ struct SweptCells {
 void SpanCellsPlain(const RowSpan& span, const SweptOutlines& outlines, int32_t x, int32_t count, SweptCells* cells);
 // The same values four cells at a time, through the same float operations in the same order.
 void SpanCellsFast(const RowSpan& span, const SweptOutlines& outlines, int32_t x, int32_t count, SweptCells* cells);
+// The same eight cells at a time, with AVX2, for a processor that runs it. The arrays are filled
+// up to count rounded up to eight.
+void SpanCellsWide(const RowSpan& span, const SweptOutlines& outlines, int32_t x, int32_t count, SweptCells* cells);

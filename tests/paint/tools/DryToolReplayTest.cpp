@@ -71,6 +71,80 @@ INSTANTIATE_TEST_SUITE_P(DryTools, DryToolReplayTest,
                                     std::to_string(int(info.param.size * 100));
                          });
 
+// Each fast kernel the processor runs against the plain one, over the bands of wet and dry
+// paint from small to large nibs (a pencil of the smallest size and a chisel among them): the
+// same cells, and the plain kernel's the cells the tools left before they had fast kernels (an
+// FNV-1a hash of their bytes; a change of a painting formula that is meant brings new values).
+struct DryKernelReplay {
+    uint32_t toolId;
+    float size;
+    bool chisel;
+    uint64_t hash;
+    // The paint colour, 0 for the replay's own.
+    uint32_t colour = 0;
+};
+
+class DryNibKernelTest : public ::testing::TestWithParam<DryKernelReplay> {
+protected:
+    void SetUp() override { ASSERT_TRUE(w32::StartPlatform(w32::tBackendKind::kHeadless)); }
+    void TearDown() override { w32::StopPlatform(); }
+
+    std::vector<PaintCell> Replay(NibKernel kernel)
+    {
+        std::unique_ptr<CToolBase> tool = MakeReplayTool(GetParam().toolId);
+        if (GetParam().chisel)
+            tool->SetProperty(kPropertyBluntness, 1.0f);
+        tool->SetNibKernel(kernel);
+        EXPECT_EQ(tool->GetNibKernel(), kernel);
+        ReplayOptions options = ReplayTestOptions(GetParam().toolId, GetParam().size);
+        if (GetParam().colour)
+            options.paintColour = GetParam().colour;
+        CStrokeReplay replay(options, std::move(tool));
+        EXPECT_EQ(replay.SetUp(), kResOk);
+        EXPECT_EQ(replay.Run(Recording()), kResOk);
+        return CopyCells(replay.GetCells());
+    }
+};
+
+TEST_P(DryNibKernelTest, EveryFastKernelPaintsThePlainCells)
+{
+    const std::vector<PaintCell> reference = Replay(NibKernel::kReference);
+    EXPECT_EQ(HashCells(reference), GetParam().hash);
+    for (NibKernel kernel : {NibKernel::kTabled, NibKernel::kWide}) {
+        if (!RunsNibKernel(kernel))
+            continue;
+        const std::vector<PaintCell> cells = Replay(kernel);
+        ASSERT_EQ(cells.size(), reference.size());
+        for (size_t i = 0; i < cells.size(); ++i)
+            ASSERT_TRUE(SameCells(reference[i], cells[i])) << int(kernel) << " " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DryTools, DryNibKernelTest,
+    ::testing::Values(DryKernelReplay{kToolPencil, 0.05f, false, 3096834119061243981ull},
+                      DryKernelReplay{kToolPencil, 0.5f, false, 3328018242764135276ull},
+                      DryKernelReplay{kToolPencil, 2.5f, true, 14815791048140259473ull},
+                      DryKernelReplay{kToolPen, 0.05f, false, 2375102985922949915ull},
+                      DryKernelReplay{kToolPen, 0.4f, false, 18038818495372630199ull},
+                      DryKernelReplay{kToolPen, 2.5f, false, 12613647049830114456ull},
+                      // A yellow ink, whose channels sum above 384, is laid thinner.
+                      DryKernelReplay{kToolPen, 0.4f, false, 5337477308708776260ull, 0xFFFFFF00u},
+                      DryKernelReplay{kToolPen, 2.5f, false, 17072125123550916185ull, 0xFFFFFF00u},
+                      DryKernelReplay{kToolChalk, 0.05f, false, 17554852642063913311ull},
+                      DryKernelReplay{kToolChalk, 0.4f, false, 5153885456462839833ull},
+                      DryKernelReplay{kToolChalk, 1.6f, false, 2208518138632919627ull},
+                      DryKernelReplay{kToolCrayon, 0.05f, false, 987279647722026844ull},
+                      DryKernelReplay{kToolCrayon, 0.4f, false, 6103080585204827803ull},
+                      DryKernelReplay{kToolCrayon, 1.6f, false, 11892772364985324974ull},
+                      DryKernelReplay{kToolEraser, 0.02f, false, 10247003829338496608ull},
+                      DryKernelReplay{kToolEraser, 0.15f, false, 3440484893501044697ull},
+                      DryKernelReplay{kToolEraser, 1.2f, false, 4826655881738798404ull}),
+    [](const ::testing::TestParamInfo<DryKernelReplay>& info) {
+        return std::to_string(info.param.toolId) + "_" + std::to_string(int(info.param.size * 100)) +
+               (info.param.chisel ? "_chisel" : "") + (info.param.colour ? "_yellow" : "");
+    });
+
 class DryToolReplayOverPaintTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(w32::StartPlatform(w32::tBackendKind::kHeadless)); }

@@ -12,10 +12,19 @@
 
 #include "ToolTestSupport.h"
 #include "paint/engine/SafeConvert.h"
+#include "paint/tools/DryDabKernels.h"
 #include "paint/tools/NibFalloff.h"
 #include "paint/tools/SweptSpanCells.h"
 
 namespace {
+
+// Every nib kernel this processor runs, the plain one first.
+std::vector<NibKernel> AllKernels()
+{
+    std::vector<NibKernel> kernels = FastNibKernels();
+    kernels.insert(kernels.begin(), NibKernel::kReference);
+    return kernels;
+}
 
 TEST(NibFalloff, TheTableFallsFromOneToExactlyZero)
 {
@@ -147,7 +156,7 @@ TEST(NibLookup, NibPaintAtAClippedWindowIsDividedByTheStep)
 // (left + 2 x entry + right) / 4 and the colours' quotients round to nearest, ties to even.
 TEST(NibLookup, SmoothingRoundsHalvesToEvenUnderBothKernels)
 {
-    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled}) {
+    for (NibKernel kernel : AllKernels()) {
         CProbeTool tool;
         tool.SetNibKernel(kernel);
         for (int i = 0; i < kNibEntries; ++i)
@@ -252,6 +261,8 @@ class CLookupProbe : public CProbeTool {
 public:
     std::vector<Cell> looked;
 
+    uint32_t SamplesNibPaint() const override { return 1; }
+
 protected:
     void PaintCell(Cell*, uint32_t, const CNibPlace& place, float width, int32_t) override
     {
@@ -330,20 +341,89 @@ protected:
 };
 
 // The table's working row comes from the sweep before only while it holds that sweep's loaded
-// entries; a working row changed in between is tabled afresh.
+// entries, and so does the loaded row's when the loaded row is that sweep's again; a row changed
+// in between is tabled afresh.
 TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
 {
-    PaintCell changed[kNibEntries];
-    for (int32_t i = 0; i < kNibEntries; ++i)
+    PaintCell changed[kNibEntries], first[kNibEntries];
+    for (int32_t i = 0; i < kNibEntries; ++i) {
         changed[i] = {0xFF00FF00u | uint32_t(i), uint16_t(3000 + i), 100, 9, 9};
-    for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)}) {
-        const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again);
-        const std::vector<PaintCell> tabled = TwoSweeps(NibKernel::kTabled, again);
-        ASSERT_GT(plain.size(), 40u);
-        ASSERT_EQ(plain.size(), tabled.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << (again ? "changed " : "kept ") << i;
+        first[i] = {uint32_t(i % 3 ? 0x80402010u : 0x10FFFFFFu), uint16_t(i), 900, 3, 4};
     }
+    for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)})
+        for (const PaintCell* next : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(first)}) {
+            const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next);
+            ASSERT_GT(plain.size(), 40u);
+            for (NibKernel kernel : FastNibKernels()) {
+                const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next);
+                ASSERT_EQ(plain.size(), tabled.size());
+                for (size_t i = 0; i < plain.size(); ++i)
+                    ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
+                        << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "") << i;
+            }
+        }
+}
+
+// A probe whose runs check the dry kernels' lookups of the nib's paint, cell by cell, against
+// SampleNibPaint: the same colour, shine, extra byte and profile where the table holds coverage,
+// and a mark where it holds none.
+class CRunLookupProbe : public CLookupProbe {
+public:
+    int64_t covered = 0;
+    int64_t uncovered = 0;
+
+protected:
+    void PaintCellRun(Cell*, const uint32_t*, const SweptCells& swept, int32_t count) override
+    {
+        for (NibKernel kernel : FastNibKernels()) {
+            NibPaints paints;
+            GetDryDabKernels(kernel).nibPaints({m_nibTable[0], WorkingPaintTable(), LoadedPaintTable()}, swept,
+                                               m_toolFlag != 0, count, &paints);
+            for (int32_t i = 0; i < count; ++i) {
+                Cell paint{};
+                float value = 0.0f;
+                const float across = m_toolFlag ? 1.0f - swept.across[i] : swept.across[i];
+                SampleNibPaint(&paint, &value, swept.along[i], across, swept.width[i]);
+                ASSERT_EQ(std::memcmp(&value, &paints.value[i], sizeof(float)), 0) << i;
+                if (paints.uncovered[i]) {
+                    ++uncovered;
+                    continue;
+                }
+                ++covered;
+                ASSERT_EQ(paints.colour[i], paint.colour) << int(kernel) << " " << i;
+                ASSERT_EQ(paints.shine[i], int32_t(paint.shine)) << i;
+                ASSERT_EQ(paints.extra[i], int32_t(paint.extra)) << i;
+            }
+        }
+    }
+};
+
+// Sweeps of nibs from a fraction of a cell to twice the table wide, turned and not, over rows
+// with and without coverage: the runs' lookups give the cells' lookups.
+TEST_F(NibTableTest, TheRunsLookUpEachCellsPaint)
+{
+    CRunLookupProbe tool;
+    tool.SetNibKernel(FastestNibKernel());
+    tool.maxWidth = 240.0f;
+    for (int32_t i = 0; i < kNibEntries; ++i) {
+        const uint32_t alpha = i % 40 < 10 ? 0u : uint32_t(30 + i);
+        tool.Working().entries[i] = {alpha << 24 | 0x102030u * uint32_t(i % 7), uint16_t(10 * i), 5, uint8_t(i), 7};
+        tool.Loaded().entries[i] = {(i % 50 < 20 ? 0u : 0xC0000000u) | uint32_t(i << 8), uint16_t(i), 9, 3, uint8_t(i)};
+    }
+    for (float size : {0.0f, 0.02f, 0.1f, 0.3f, 0.6f, 1.0f})
+        for (uint32_t turned : {0u, 1u}) {
+            tool.SetSize(size);
+            tool.SetToolFlag(turned);
+            tool.Working().left = {10.0f, 4.0f};
+            tool.Working().right = {12.0f, 44.0f};
+            tool.Loaded().position = CStrokeSample::FromPen(Pen(30.0f, 24.0f, 1.0f));
+            tool.Loaded().perpendicular = {0.0f, 1.0f};
+            CCellRect rect;
+            ASSERT_EQ(tool.PaintSweep(*canvas, context, &rect), kResOk);
+            ASSERT_FALSE(HasFailure()) << size << " " << turned;
+        }
+    EXPECT_GT(tool.covered, 1000);
+    EXPECT_GT(tool.uncovered, 10);
 }
 
 // Cells whose window holds no coverage in either row take the plain means of the entries'
@@ -356,13 +436,15 @@ TEST_F(NibTableTest, UncoveredEntriesLendTheirPlainColours)
         next[i] = {i < 60 ? uint32_t(0x7F00FF - 0x000201 * i) : 0xFF000000u | uint32_t(i), uint16_t(i), 50, 2, 3};
     }
     const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, uncovered, next);
-    const std::vector<PaintCell> tabled = TwoSweeps(NibKernel::kTabled, uncovered, next);
-    ASSERT_EQ(plain.size(), tabled.size());
-    size_t plainMeans = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << i;
-        plainMeans += plain[i].colour >> 24 == 0 && (plain[i].colour & 0xFFFFFFu) != 0 ? 1 : 0;
+    for (NibKernel kernel : FastNibKernels()) {
+        const std::vector<PaintCell> tabled = TwoSweeps(kernel, uncovered, next);
+        ASSERT_EQ(plain.size(), tabled.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0) << i;
     }
+    size_t plainMeans = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        plainMeans += plain[i].colour >> 24 == 0 && (plain[i].colour & 0xFFFFFFu) != 0 ? 1 : 0;
     EXPECT_GT(plainMeans, 10u);
     EXPECT_LT(plainMeans, plain.size());
 }
@@ -374,7 +456,7 @@ class PickUpTest : public ToolCanvasTest {};
 
 TEST_F(PickUpTest, APointTakesTheFourCellsAroundItByNearnessUnderBothKernels)
 {
-    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled}) {
+    for (NibKernel kernel : AllKernels()) {
         CProbeTool tool;
         tool.SetNibKernel(kernel);
         const PaintCell quad[4] = {{0x00FF0000u, 100, 1000, 10, 1},

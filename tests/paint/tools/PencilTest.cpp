@@ -23,6 +23,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // A pencil that keeps the nib's axis and the tool flag at every cell it paints.
 class CPencilRecorder : public CPencilProbe {
 public:
+    // The plain kernel hands every cell to PaintCell, where the recorder notes it.
+    CPencilRecorder() { SetNibKernel(NibKernel::kReference); }
     void SetGrainResponse(float value) { m_grainResponse = value; }
     std::vector<tCFPoint> axes;
     std::vector<uint32_t> flags;

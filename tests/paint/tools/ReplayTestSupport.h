@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bench/StrokeReplay.h"
-#include "paint/engine/CPaintCellNav.h"
 #include "toolkit/imaging/CImNav.h"
 
 // The first five seconds of the recording: two strokes within about 400 x 420 cells.
@@ -38,15 +37,6 @@ inline std::string TestPicture(const std::string& name)
     std::error_code ignored;
     std::filesystem::create_directories(KOSTREL_TEST_PICTURES, ignored);
     return std::string(KOSTREL_TEST_PICTURES) + "/" + name;
-}
-
-inline std::vector<PaintCell> CopyCells(CPaintCellMap& map)
-{
-    CPaintCellNav nav(map);
-    std::vector<PaintCell> cells;
-    for (int32_t y = 0; y < nav.GetHeight(); ++y)
-        cells.insert(cells.end(), nav.Cells(y), nav.Cells(y) + nav.GetWidth());
-    return cells;
 }
 
 inline std::vector<CPixel> CopyPixels(CImage& image)

@@ -61,15 +61,17 @@ TEST_P(StrokeReplayTest, TwoReplaysFromFreshToolsPaintTheSameCells)
 
 INSTANTIATE_TEST_SUITE_P(SmallAndMiddleSizes, StrokeReplayTest, ::testing::Values(0.1f, 0.5f));
 
-// The tabled kernel's shortcuts (the paint table, the pick-up's reuse of the four cells under
-// neighbouring points, the smoothing's multiplies for divisions) against the plain arithmetic,
-// over wet and dry paint, at the sizes of nib radius 8, 32 and 64.
+// The fast kernels' shortcuts (the paint table, the pick-up's reuse of the four cells under
+// neighbouring points, the smoothing's multiplies for divisions, the wide span cells) against
+// the plain arithmetic, over wet and dry paint, at the sizes of nib radius 8, 32 and 64.
 class NibKernelTest : public StrokeReplayTest {};
 
-TEST_P(NibKernelTest, TheTabledKernelPaintsTheReferenceCells)
+TEST_P(NibKernelTest, TheFastKernelsPaintTheReferenceCells)
 {
     std::vector<PaintCell> reference;
-    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled}) {
+    for (NibKernel kernel : {NibKernel::kReference, NibKernel::kTabled, NibKernel::kWide}) {
+        if (!RunsNibKernel(kernel))
+            continue;
         std::unique_ptr<CToolBase> tool = MakeReplayTool(4900);
         tool->SetNibKernel(kernel);
         CStrokeReplay replay(Options(GetParam()), std::move(tool));

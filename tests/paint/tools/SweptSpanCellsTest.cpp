@@ -2,10 +2,23 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "paint/tools/CToolBase.h"
 #include "paint/tools/SweptSpanCells.h"
 
 namespace {
+
+using SpanCellsForm = void (*)(const RowSpan&, const SweptOutlines&, int32_t, int32_t, SweptCells*);
+
+// Every form of the span cells this processor runs.
+std::vector<SpanCellsForm> SpanCellsForms()
+{
+    std::vector<SpanCellsForm> forms{SpanCellsPlain, SpanCellsFast};
+    if (RunsNibKernel(NibKernel::kWide))
+        forms.push_back(SpanCellsWide);
+    return forms;
+}
 
 // Working outline from (0, 0) to (0, 10), loaded from (10, 0) to (10, 20): at place along a the
 // nib is 10 + 10a wide.
@@ -25,7 +38,7 @@ RowSpan Span(float left, float right, bool softLeft, bool softRight)
 
 TEST(SweptSpanCellsTest, SoftEndsCountTheCoveredPartAndSharedEndsTheCentre)
 {
-    for (const auto cellsOf : {SpanCellsPlain, SpanCellsFast}) {
+    for (const SpanCellsForm cellsOf : SpanCellsForms()) {
         SweptCells cells;
         // Soft from 10.25, shared at 20.5: cell 10 is three quarters in, 20 has its centre on the end.
         cellsOf(Span(10.25f, 20.5f, true, false), kWidening, 10, 11, &cells);
@@ -49,7 +62,7 @@ TEST(SweptSpanCellsTest, SoftEndsCountTheCoveredPartAndSharedEndsTheCentre)
 
 TEST(SweptSpanCellsTest, PlacesFollowTheCentresAndWidthsTheOutlines)
 {
-    for (const auto cellsOf : {SpanCellsPlain, SpanCellsFast}) {
+    for (const SpanCellsForm cellsOf : SpanCellsForms()) {
         SweptCells cells;
         cellsOf(Span(0.0f, 8.0f, false, false), kWidening, -1, 10, &cells);
         // Cell x's centre x + 0.5 lies (x + 0.5) / 8 along the span, clamped to 0 .. 1.
@@ -71,7 +84,7 @@ TEST(SweptSpanCellsTest, PlacesFollowTheCentresAndWidthsTheOutlines)
 }
 
 // The four-lane form against the plain one over random spans, ends, places and outlines.
-TEST(SweptSpanCellsTest, TheFastFormGivesThePlainValues)
+TEST(SweptSpanCellsTest, TheFastFormsGiveThePlainValues)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-300.0f, 300.0f), share(-0.2f, 1.2f), length(0.0f, 70.0f);
@@ -89,14 +102,17 @@ TEST(SweptSpanCellsTest, TheFastFormGivesThePlainValues)
                                      {coordinate(random), coordinate(random)}};
         const int32_t x = int32_t(std::floor(span.left)) - int32_t(random() % 3);
         const int32_t count = 1 + int32_t(random() % SweptCells::kMost);
-        SweptCells plain, fast;
+        SweptCells plain;
         SpanCellsPlain(span, outlines, x, count, &plain);
-        SpanCellsFast(span, outlines, x, count, &fast);
-        for (int32_t i = 0; i < count; ++i) {
-            ASSERT_EQ(plain.edge[i], fast.edge[i]) << round << " " << i;
-            ASSERT_EQ(std::memcmp(&plain.along[i], &fast.along[i], sizeof(float)), 0) << round << " " << i;
-            ASSERT_EQ(std::memcmp(&plain.across[i], &fast.across[i], sizeof(float)), 0) << round << " " << i;
-            ASSERT_EQ(std::memcmp(&plain.width[i], &fast.width[i], sizeof(float)), 0) << round << " " << i;
+        for (const SpanCellsForm cellsOf : SpanCellsForms()) {
+            SweptCells fast;
+            cellsOf(span, outlines, x, count, &fast);
+            for (int32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(plain.edge[i], fast.edge[i]) << round << " " << i;
+                ASSERT_EQ(std::memcmp(&plain.along[i], &fast.along[i], sizeof(float)), 0) << round << " " << i;
+                ASSERT_EQ(std::memcmp(&plain.across[i], &fast.across[i], sizeof(float)), 0) << round << " " << i;
+                ASSERT_EQ(std::memcmp(&plain.width[i], &fast.width[i], sizeof(float)), 0) << round << " " << i;
+            }
         }
     }
 }

@@ -15,6 +15,15 @@
 #include "platform/headless/Headless.h"
 #include "toolkit/imaging/CImNav.h"
 
+// The fast nib kernels this processor runs.
+inline std::vector<NibKernel> FastNibKernels()
+{
+    std::vector<NibKernel> kernels{NibKernel::kTabled};
+    if (RunsNibKernel(NibKernel::kWide))
+        kernels.push_back(NibKernel::kWide);
+    return kernels;
+}
+
 // A tool with settable constants that records what the stroke engine asks of it: every cell a
 // sweep hands to PaintCell, every sweep (PrepareNibUpdate runs once before each), and every
 // pick-up sample.
