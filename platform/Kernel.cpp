@@ -313,12 +313,17 @@ int64_t _time64(int64_t* out)
 
 void Sleep(DWORD milliseconds)
 {
+    tKernel& k = Kernel();
+    std::unique_lock<std::mutex> held(k.lock);
     if (milliseconds == 0) {
+        // Under the virtual clock a sleep takes no real time: a yield would only hand the core
+        // to other processes, for as long as the system likes.
+        if (k.virtualClock)
+            return;
+        held.unlock();
         std::this_thread::yield();
         return;
     }
-    tKernel& k = Kernel();
-    std::unique_lock<std::mutex> held(k.lock);
     WaitLocked(k, held, milliseconds, [] { return false; });
 }
 
