@@ -214,6 +214,8 @@ public:
     {
         if (tNative* native = Find(window)) {
             SDL_RaiseWindow(native->window);
+            if (m_desktop && !native->shown.topmost)
+                m_desktop->KeepTopmostAbove();
             m_focusWanted = window;
             GiveWantedFocus();
         }

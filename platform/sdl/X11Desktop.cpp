@@ -255,13 +255,33 @@ void CX11Desktop::Shown(HWND window, const tNativeWindowState& state, bool appea
     if (!watched)
         return;
     watched->visible = state.visible;
+    watched->topmost = state.topmost;
     if (appeared)
         watched->modes.Shown(SDL_GetTicks64());
+    if (!state.topmost)
+        KeepTopmostAbove();
     if (watched->fullScreenToAsk && (state.visible || !m_managed)) {
         watched->fullScreenToAsk = false;
         AskFullScreen(watched->xwindow, true, state.visible);
         XFlush(m_display);
     }
+}
+
+// Without a manager the server stacks a window that appears or is raised above all others,
+// also above the ones that stay on top: those are raised over it again.
+void CX11Desktop::KeepTopmostAbove()
+{
+    if (m_managed)
+        return;
+    bool raised = false;
+    for (const tWatched& other : m_watched) {
+        if (other.visible && other.topmost) {
+            XRaiseWindow(m_display, other.xwindow);
+            raised = true;
+        }
+    }
+    if (raised)
+        XFlush(m_display);
 }
 
 // The frame a manager draws is known once it drew it: a framed window is placed by what it drew

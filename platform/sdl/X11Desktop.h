@@ -46,6 +46,8 @@ public:
     void Shown(HWND window, const tNativeWindowState& state, bool appeared);
     // Events came on SDL's connection, or were read into its queue already, that SDL has yet to
     // take: looked at without reading the connection.
+    // Raises the windows that stay on top over the others where no manager keeps them there.
+    void KeepTopmostAbove();
     bool HasEventsWaiting() const;
     // Whether the desktop follows an event SDL hands on: it then waits in SDL's queue for Handle.
     bool Keeps(const SDL_SysWMEvent& event);
@@ -74,6 +76,8 @@ private:
         CWmModeTracker modes{tWmMode::kNormal};
         CPlacementJudge placement;
         bool visible = false;
+        // Whether the window stays above the others (the splash).
+        bool topmost = false;
         // Full screen is to be asked once SDL has shown the window.
         bool fullScreenToAsk = false;
         // The client area as the server has it.

@@ -89,18 +89,23 @@ step "starting the program, waiting for its splash"
 "$program" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 splash=$(find_window "^$product\$") || fail "no splash appeared"
-# The splash picture is the product's card in the middle of the dark screen. The splash window can
-# show before its picture: the screen is looked at until the card shows, while the splash stands.
-# Each look is taken with the program stopped, so that the splash stands as it was for as long as
-# the look takes on a busy machine; between looks the program runs for a tenth of a second, far
-# less than the 2.5 seconds it keeps the splash up after the main window came. A splash that goes
-# without having shown its picture is still told.
+# The splash picture is the product's card in the middle of the dark screen, and it stays above
+# the main window once that came. The screen is looked at until the window stands and the card
+# shows over it, while the splash stands. Each look is taken with the program stopped, so that
+# the splash stands as it was for as long as the look takes on a busy machine; between looks the
+# program runs for a tenth of a second, far less than the 2.5 seconds it keeps the splash up
+# after the main window came. A splash that goes without having shown its picture over the
+# window is told.
 splash_picture() {
     local colours
     kill -STOP "$pid"
+    if ! xdotool search --onlyvisible --name "^$product - Untitled\$" >/dev/null 2>&1; then
+        kill -CONT "$pid"
+        return 1
+    fi
     screen kostrel-splash
     xdotool search --onlyvisible --name "^$product\$" 2>/dev/null | grep -qx "$splash" ||
-        fail "the splash went before it showed its picture"
+        fail "the splash went before it showed its picture over the window"
     colours=$(probe colours "$shots/kostrel-splash.png" 400x200+312+284)
     kill -CONT "$pid"
     [ "$colours" -gt 50 ]
