@@ -563,23 +563,39 @@ settings_top() {
 }
 source "$here/window-manager-sequences.sh"
 
-# splash_watch: in the background, a second and a half after the splash (the window titled with
-# the product alone) came, late in its two and a half seconds at least, once a manager that came
-# up meanwhile had its say: its place as "X Y WIDTH HEIGHT" in $work/splash-place, and the screen
-# as splash.png. A splash the manager keeps out of view (i3, under the full-screen window) leaves
-# "unseen" there instead.
+# splash_watch: in the background, once the splash (the window titled with the product alone)
+# and then the main window came, when a manager has had its say on the splash's place, the screen
+# is looked at until it shows the splash's picture at its place or the splash has gone: the place
+# as "X Y WIDTH HEIGHT" in $work/splash-place, and the screen of the last look as splash.png. Each
+# look is taken with the program stopped, so that the splash stands as it was for as long as the
+# look takes on a busy machine. A splash the manager keeps out of view (i3, under the full-screen
+# window) leaves "unseen" there instead.
 splash_watch() {
     (
         wait_until 'splash=$(xdotool search --name "^$product\$" 2>/dev/null | head -1) && [ -n "$splash" ]' || exit 0
-        sleep 1.5
-        xwininfo -id "$splash" >"$work/splash-info" || exit 0
-        if ! grep -q IsViewable "$work/splash-info"; then
-            echo unseen >"$work/splash-place"
-            exit 0
-        fi
-        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
-            /Height:/ { h = $2 } END { print x, y, w, h }' "$work/splash-info" >"$work/splash-place"
-        screen_shot splash
+        owner=$(xdotool getwindowpid "$splash" 2>/dev/null) || exit 0
+        wait_until 'xdotool search --onlyvisible --name "^$product - " >/dev/null 2>&1' || exit 0
+        splash_look() {
+            local shown=1
+            kill -STOP "$owner" 2>/dev/null || return 0
+            if ! xwininfo -id "$splash" >"$work/splash-info" 2>/dev/null; then
+                shown=0
+                echo "the splash went before its picture showed at its place"
+            elif ! grep -q IsViewable "$work/splash-info"; then
+                shown=0
+                echo unseen >"$work/splash-place"
+            else
+                awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 }
+                    /Height:/ { h = $2 } END { print x, y, w, h }' "$work/splash-info" >"$work/splash-place"
+                screen_shot splash
+            fi
+            kill -CONT "$owner" 2>/dev/null
+            [ "$shown" = 1 ] || return 0
+            local x y width height
+            read -r x y width height <"$work/splash-place"
+            [ "$(pink splash "${width}x${height}+$x+$y")" -gt $((width * height / 100)) ]
+        }
+        wait_until splash_look || true
     ) &
     splash_watcher=$!
 }
