@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <optional>
 
 #include "paint/engine/CCanvas.h"
@@ -145,6 +146,25 @@ std::unique_ptr<LayerPass[]> MakeLayerPasses(CCanvas& canvas, int32_t layerIndex
     return passes;
 }
 
+// The columns after which bare paper's heights and colours come again: the least common multiple
+// of the checkerboard's 16 and the widths of the grains the layers read one column a cell; 0
+// where a grain is read at other steps or the period passes what the row kernels remember.
+int32_t LitRepeat(const LayerPass* passes, int32_t count)
+{
+    int64_t repeat = 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const LayerRenderValues& values = passes[size_t(i)].values;
+        if (values.pa == 0 || !values.grain)
+            continue;
+        if (values.step != 0x10000)
+            return 0;
+        repeat = std::lcm(repeat, int64_t(values.grainWidth));
+        if (repeat > kMaxLitRepeat)
+            return 0;
+    }
+    return int32_t(repeat);
+}
+
 // What every stripe of a render reads.
 struct RenderJob {
     const CStandardRenderer& renderer;
@@ -155,6 +175,7 @@ struct RenderJob {
     int32_t width;
     int32_t height;
     bool transparent;
+    int32_t repeat;
     void (*heights)(const LayerRenderValues&, int32_t, int32_t, int32_t, int32_t*, int32_t*);
     void (*colour)(const LayerRenderValues&, const GammaTables&, int32_t, int32_t, int32_t, uint32_t*, uint32_t*);
     void (*light)(const CStandardRenderer&, const LitRows&, int32_t, int32_t, uint32_t*, const uint32_t*);
@@ -198,6 +219,7 @@ void RenderStripe(const RenderJob& job, int32_t* work, int32_t first, int32_t la
             job.colour(job.passes[size_t(i)].values, job.gamma, y, x0, x1, row, shine);
         LitRows rows;
         rows.width = width;
+        rows.repeat = job.repeat;
         rows.paint = paintRow(y);
         rows.grain = grainRow(y);
         if (y > 0) {
@@ -366,7 +388,7 @@ tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t
     }
 
     RenderJob job{*this, area, passes.get(), passCount, pixels, width, height, layerIndex != -1,
-                  RenderRows::LayerHeightsReference, RenderRows::LayerColourReference, RenderRows::LightRowReference,
+                  LitRepeat(passes.get(), passCount), RenderRows::LayerHeightsReference, RenderRows::LayerColourReference, RenderRows::LightRowReference,
                   GetGammaTables()};
     // A kernel this processor does not run gives way to the SSE2 one.
     const RenderKernel kernel = RunsRenderKernel(m_kernel) ? m_kernel : RenderKernel::kRows;

@@ -115,6 +115,17 @@ inline IntLanes ShiftedHeights(const LitRows& rows, int32_t x, int32_t by)
     return LoadInts(heights);
 }
 
+// What lit the groups of the last rows.repeat columns: their inputs (the slopes, the colour and
+// the shine) and their lit colours. A group whose inputs equal those of the group one period
+// before takes its lit colours.
+struct LitGroups {
+    int32_t dx[kMaxLitRepeat];
+    int32_t dy[kMaxLitRepeat];
+    int32_t colour[kMaxLitRepeat];
+    int32_t shine[kMaxLitRepeat];
+    int32_t lit[kMaxLitRepeat];
+};
+
 void LightByLanes(const LaneLights& lights, const LitRows& rows, int32_t x0, int32_t count, uint32_t* pixels,
                   const uint32_t* shine)
 {
@@ -134,25 +145,48 @@ void LightByLanes(const LaneLights& lights, const LitRows& rows, int32_t x0, int
     const int32_t* grainAbove = rows.paintAbove ? rows.grainAbove : rows.grain;
     const int32_t* paintBelow = rows.paintBelow ? rows.paintBelow : rows.paint;
     const int32_t* grainBelow = rows.paintBelow ? rows.grainBelow : rows.grain;
-    for (int32_t x = x0; x < x0 + count; x += kRenderLanes) {
+    const int32_t repeat = rows.repeat % kRenderLanes == 0 && rows.repeat <= kMaxLitRepeat ? rows.repeat : 0;
+    LitGroups seen;
+    for (int32_t x = x0, slot = 0; x < x0 + count; x += kRenderLanes) {
         const IntLanes dx = SubInts(ShiftedHeights(rows, x, -1), ShiftedHeights(rows, x, 1));
         const IntLanes dy = SubInts(AddInts(LoadInts(paintAbove + x), LoadInts(grainAbove + x)),
                                     AddInts(LoadInts(paintBelow + x), LoadInts(grainBelow + x)));
+        const IntLanes colours = LoadInts(pixels + x);
+        const IntLanes shines = AndInts(ShiftRightLogical<16>(LoadInts(shine + x)), Ints(255));
+        if (repeat != 0 && x - x0 >= repeat) {
+            const IntLanes same = AndInts(AndInts(EqualInts(dx, LoadInts(seen.dx + slot)), EqualInts(dy, LoadInts(seen.dy + slot))),
+                                          AndInts(EqualInts(colours, LoadInts(seen.colour + slot)),
+                                                  EqualInts(shines, LoadInts(seen.shine + slot))));
+            if (AllSet(same)) {
+                StoreInts(pixels + x, LoadInts(seen.lit + slot));
+                slot = slot + kRenderLanes == repeat ? 0 : slot + kRenderLanes;
+                continue;
+            }
+        }
         FloatLanes nx, ny, nz;
         LaneNormals(dx, dy, &nx, &ny, &nz);
         IntLanes q, w;
-        LaneWeights(lanes, lights.count, nx, ny, nz, AndInts(ShiftRightLogical<16>(LoadInts(shine + x)), Ints(255)), &q,
-                    &w);
+        LaneWeights(lanes, lights.count, nx, ny, nz, shines, &q, &w);
         // Each channel c gets (c + 768) q + c w.
-        const IntLanes colours = LoadInts(pixels + x);
         const IntLanes white = AddInts(ShiftLeft<9>(q), ShiftLeft<8>(q));
         const IntLanes weight = AddInts(q, w);
         const IntLanes red = AddInts(MulInts(AndInts(ShiftRightLogical<16>(colours), Ints(255)), weight), white);
         const IntLanes green = AddInts(MulInts(AndInts(ShiftRightLogical<8>(colours), Ints(255)), weight), white);
         const IntLanes blue = AddInts(MulInts(AndInts(colours, Ints(255)), weight), white);
-        StoreInts(pixels + x, LaneSpill(colours, red, green, blue));
+        const IntLanes lit = LaneSpill(colours, red, green, blue);
+        StoreInts(pixels + x, lit);
+        if (repeat != 0) {
+            StoreInts(seen.dx + slot, dx);
+            StoreInts(seen.dy + slot, dy);
+            StoreInts(seen.colour + slot, colours);
+            StoreInts(seen.shine + slot, shines);
+            StoreInts(seen.lit + slot, lit);
+            slot = slot + kRenderLanes == repeat ? 0 : slot + kRenderLanes;
+        }
     }
 }
+
+#if defined(__AVX2__)
 
 void HeightsByLanes(const HeightsRow& row, int32_t x0, int32_t grainX, int32_t count, int32_t* paint, int32_t* grain)
 {
@@ -180,6 +214,8 @@ void HeightsByLanes(const HeightsRow& row, int32_t x0, int32_t grainX, int32_t c
     }
 }
 
+#endif
+
 int32_t BareColourByLanes(const ColourRow& row, int32_t x0, int32_t count, uint32_t* pixels, uint32_t* shine)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(row.cells);
@@ -205,6 +241,10 @@ int32_t BareColourByLanes(const ColourRow& row, int32_t x0, int32_t count, uint3
     return done;
 }
 
+#if defined(__AVX2__)
 constexpr RenderLaneKernels kRenderLaneKernels{kRenderLanes, LightByLanes, HeightsByLanes, BareColourByLanes};
+#else
+constexpr RenderLaneKernels kRenderLaneKernels{kRenderLanes, LightByLanes, nullptr, BareColourByLanes};
+#endif
 
 }  // namespace

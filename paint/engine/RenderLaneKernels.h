@@ -54,7 +54,8 @@ struct RenderLaneKernels {
     void (*light)(const LaneLights& lights, const LitRows& rows, int32_t x, int32_t count, uint32_t* pixels,
                   const uint32_t* shine);
     // Adds the layer's heights to cells x .. x + count - 1, whose grain columns run from grainX
-    // within the grain row (or none without grain); count a multiple of lanes.
+    // within the grain row (or none without grain); count a multiple of lanes. Null where the
+    // lanes gain nothing over the plain loop (SSE2 has no 32-bit product).
     void (*heights)(const HeightsRow& row, int32_t x, int32_t grainX, int32_t count, int32_t* paint, int32_t* grain);
     // Lays the layer over cells x .. x + count - 1 by whole groups of lanes as long as a group's
     // cells leave no paint and, where the paper is laid, its pixels are among the remembered ones

@@ -165,7 +165,6 @@ inline IntLanes SelectInts(IntLanes mask, IntLanes a, IntLanes b)
 {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
-inline IntLanes MaxInts(IntLanes a, IntLanes b) { return SelectInts(_mm_cmpgt_epi32(a, b), a, b); }
 // Unsigned order is the signed order of the values with their top bits flipped.
 inline IntLanes AboveUnsigned(IntLanes a, IntLanes b)
 {
@@ -185,11 +184,6 @@ inline IntLanes ShiftRightLogical(IntLanes v)
     return _mm_srli_epi32(v, kBits);
 }
 template <int kBits>
-inline IntLanes ShiftRightArithmetic(IntLanes v)
-{
-    return _mm_srai_epi32(v, kBits);
-}
-template <int kBits>
 inline IntLanes ShiftLeft(IntLanes v)
 {
     return _mm_slli_epi32(v, kBits);
@@ -202,18 +196,6 @@ inline IntLanes CoverageAndThickness(const uint8_t* cells)
         words[i] &= 0xFFFFFF;
     }
     return _mm_setr_epi32(words[0], words[1], words[2], words[3]);
-}
-inline IntLanes LerpBytes(const uint8_t* a, const uint8_t* b, int32_t f)
-{
-    int32_t wordA = 0, wordB = 0;
-    std::memcpy(&wordA, a, 4);
-    std::memcpy(&wordB, b, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wa = _mm_set1_epi16(int16_t(256 - f)), wb = _mm_set1_epi16(int16_t(f));
-    const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi32_si128(wordA), zero);
-    const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi32_si128(wordB), zero);
-    const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(va, wa), _mm_mullo_epi16(vb, wb)), 8);
-    return _mm_unpacklo_epi16(mixed, zero);
 }
 
 inline FloatLanes Floats(float v) { return _mm_set1_ps(v); }

@@ -100,7 +100,14 @@ struct LitRows {
     const int32_t* paintBelow = nullptr;
     const int32_t* grainBelow = nullptr;
     int32_t width = 0;
+    // The columns after which the cells' heights, colours and shines may come again (the period
+    // of the grains under bare paper), where the row kernels look for cells lit already: 0 for
+    // none. Any period gives the same pixels.
+    int32_t repeat = 0;
 };
+
+// The longest period the row kernels remember.
+inline constexpr int32_t kMaxLitRepeat = 1024;
 
 // The steps of one rendered row, cell by cell over columns x0..x1 (inclusive). Each has a plain
 // form that follows the per-cell formulas and row forms that give the same values faster, with

@@ -54,6 +54,9 @@ private:
     int32_t m_under[3] = {};
 };
 
+// The most groups of cells the colour step lays by itself before it asks the kernels again.
+constexpr int32_t kMaxPlainColourGroups = 64;
+
 // The paper's shine and tenth byte laid over a shine entry.
 uint32_t PaperEntry(const LayerRenderValues& layer, uint32_t entry)
 {
@@ -79,7 +82,7 @@ void LayerHeightsByKernels(const RenderLaneKernels& kernels, const LayerRenderVa
     HeightsRow lanes{cells, pa, kc, layer.depth};
     if (pa == 0 || !layer.grain) {
         // No grain is read: the kernels take every whole group.
-        const int32_t count = (x1 - x0 + 1) / kernels.lanes * kernels.lanes;
+        const int32_t count = kernels.heights ? (x1 - x0 + 1) / kernels.lanes * kernels.lanes : 0;
         if (count > 0)
             kernels.heights(lanes, x0, 0, count, paint, grain);
         for (int32_t x = x0 + count; x <= x1; ++x) {
@@ -110,7 +113,7 @@ void LayerHeightsByKernels(const RenderLaneKernels& kernels, const LayerRenderVa
             lanes.fy = int32_t(fy);
             while (x <= x1) {
                 const int32_t n = std::min(x1 - x + 1, layer.grainWidth - gx);
-                const int32_t count = n / kernels.lanes * kernels.lanes;
+                const int32_t count = kernels.heights ? n / kernels.lanes * kernels.lanes : 0;
                 if (count > 0)
                     kernels.heights(lanes, x, gx, count, paint, grain);
                 for (int32_t i = count; i < n; ++i)
@@ -203,10 +206,14 @@ void LayerColourByKernels(const RenderLaneKernels& kernels, const LayerRenderVal
                           int32_t row, int32_t x0, int32_t x1, uint32_t* pixels, uint32_t* shine)
 {
     LayerColourCells cells(layer, gamma, row);
+    // A group the kernels leave is laid here, and after groups they leave one after the other
+    // (paint) twice as many each time before they are asked again.
+    int32_t groups = 1;
     for (int32_t x = x0; x <= x1;) {
-        x += kernels.bareColour(cells.State(), x, x1 - x + 1, pixels, shine);
-        // A group the kernels leave is laid here, after which they may take the next.
-        for (const int32_t end = std::min(x + kernels.lanes, x1 + 1); x < end; ++x)
+        const int32_t laid = kernels.bareColour(cells.State(), x, x1 - x + 1, pixels, shine);
+        x += laid;
+        groups = laid > 0 ? 1 : std::min(2 * groups, kMaxPlainColourGroups);
+        for (const int32_t end = std::min(x + groups * kernels.lanes, x1 + 1); x < end; ++x)
             cells.Lay(x, pixels, shine);
     }
 }

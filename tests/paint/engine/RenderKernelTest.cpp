@@ -227,6 +227,30 @@ TEST_F(RenderKernelTest, TheRowLightingMatchesShadeCellOverExtremeHeights)
                 colours[size_t(x)] = random() % 6 == 0 ? 0x00FFFFFFu : uint32_t(random()) | (random() % 2 ? 0xFF000000u : 0);
                 shines[size_t(x)] = uint32_t(random() % 3 == 0 ? 0 : random() % 256) << 16 | (random() & 255);
             }
+            // Now and then the cells come again one period on, as over bare paper, a few with one
+            // input changed (the tenth byte, which the light does not read, among them).
+            static constexpr int32_t kRepeats[] = {0, 8, 12, 16, 24, 64};
+            rows.repeat = kRepeats[random() % 6];
+            if (rows.repeat > 0 && random() % 3) {
+                for (int32_t x = rows.repeat; x < width; ++x) {
+                    const auto at = size_t(x), before = size_t(x - rows.repeat);
+                    for (int32_t r = 0; r < 3; ++r) {
+                        paint[r][at] = paint[r][before];
+                        grain[r][at] = grain[r][before];
+                    }
+                    colours[at] = colours[before];
+                    shines[at] = shines[before];
+                    const uint32_t change = random() % 40;
+                    if (change < 3)
+                        paint[change][at] += 1 + int32_t(random() % 200000);
+                    else if (change == 3)
+                        colours[at] ^= 1u << (random() % 32);
+                    else if (change == 4)
+                        shines[at] ^= 1u << (16 + random() % 8);
+                    else if (change == 5)
+                        shines[at] ^= 1u << (random() % 8);
+                }
+            }
             std::vector<uint32_t> plain = colours;
             const int32_t x0 = int32_t(random() % uint32_t(width));
             const int32_t x1 = x0 + int32_t(random() % uint32_t(width - x0));
@@ -235,7 +259,7 @@ TEST_F(RenderKernelTest, TheRowLightingMatchesShadeCellOverExtremeHeights)
                 std::vector<uint32_t> fast = colours;
                 steps.light(*renderer, rows, x0, x1, fast.data(), shines.data());
                 ASSERT_EQ(plain, fast) << "kernel " << uint32_t(steps.kernel) << ", width " << width << ", cells " << x0
-                                       << " to " << x1;
+                                       << " to " << x1 << ", period " << rows.repeat;
             }
         }
     }
