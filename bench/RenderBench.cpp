@@ -80,7 +80,8 @@ void SetPerCell(benchmark::State& state, int64_t cells)
         benchmark::Counter(double(cells), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Arguments: width, layers, dirty square side (0 = the whole canvas), kernel (0 reference).
+// Arguments: width, layers, dirty square side (0 = the whole canvas), kernel (0 reference, 1 the
+// SSE2 rows, 2 the AVX2 rows).
 void BM_RenderLayers(benchmark::State& state)
 {
     const int32_t width = int32_t(state.range(0));
@@ -93,7 +94,14 @@ void BM_RenderLayers(benchmark::State& state)
         state.SkipWithError("the painting or the lights could not be made");
         return;
     }
-    renderer.SetKernel(state.range(3) == 0 ? RenderKernel::kReference : RenderKernel::kRows);
+    static constexpr RenderKernel kKernels[] = {RenderKernel::kReference, RenderKernel::kRows, RenderKernel::kWide};
+    static constexpr const char* kNames[] = {"reference", "rows", "wide"};
+    const auto kernel = size_t(state.range(3));
+    if (!RunsRenderKernel(kKernels[kernel])) {
+        state.SkipWithError("this processor does not run the kernel");
+        return;
+    }
+    renderer.SetKernel(kKernels[kernel]);
     const tCRect dirty{width / 2 - side / 2, height / 2 - side / 2, width / 2 + (side + 1) / 2, height / 2 + (side + 1) / 2};
     for (auto _ : state) {
         if (side > 0)
@@ -106,19 +114,52 @@ void BM_RenderLayers(benchmark::State& state)
         }
     }
     SetPerCell(state, side == 0 ? int64_t(width) * height : int64_t(side) * side);
-    state.SetLabel(state.range(3) == 0 ? "reference" : "rows");
+    state.SetLabel(kNames[kernel]);
 }
 
 void RenderArguments(benchmark::internal::Benchmark* bench)
 {
     bench->ArgNames({"width", "layers", "dirty", "kernel"});
-    for (int64_t kernel : {0, 1})
+    for (int64_t kernel : {0, 1, 2})
         for (int64_t width : {1024, 2048, 4096})
             for (int64_t layers : {1, 4})
                 for (int64_t side : {64, 256, 0})
                     bench->Args({width, layers, side, kernel});
 }
 BENCHMARK(BM_RenderLayers)->Apply(RenderArguments)->Unit(benchmark::kMillisecond);
+
+// A new painting's first render: one layer of bare cells over the paper and its grain, whole.
+// Arguments: width, kernel as above.
+void BM_RenderBarePaper(benchmark::State& state)
+{
+    const int32_t width = int32_t(state.range(0));
+    const int32_t height = width * 3 / 4;
+    const auto kernel = RenderKernel(state.range(1));
+    CCanvas canvas;
+    CStandardRenderer renderer;
+    if (canvas.Initialise() != kResOk || canvas.SetCanvasSize(width, height) != kResOk ||
+        canvas.InsertNewLayer(0) != kResOk || renderer.ResetLights() != kResOk) {
+        state.SkipWithError("the painting or the lights could not be made");
+        return;
+    }
+    if (!RunsRenderKernel(kernel)) {
+        state.SkipWithError("this processor does not run the kernel");
+        return;
+    }
+    canvas.GetLayer(0)->SetGrainImage(MakeGrain());
+    renderer.SetKernel(kernel);
+    for (auto _ : state) {
+        if (renderer.RenderLayers(canvas.GetComposite(), &canvas, 1, -1) != kResOk) {
+            state.SkipWithError("the render failed");
+            break;
+        }
+    }
+    SetPerCell(state, int64_t(width) * height);
+}
+BENCHMARK(BM_RenderBarePaper)
+    ->ArgNames({"width", "kernel"})
+    ->ArgsProduct({{2048}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <optional>
 
 #include "paint/engine/CCanvas.h"
@@ -96,6 +97,16 @@ inline CPixel CheckerAt(int32_t x, int32_t y, int32_t width, int32_t height)
     return (((x + width / 2) ^ (y + height / 2)) & 8) ? kCheckerLight : kCheckerDark;
 }
 
+// Pixels x0..x1 of row y of the checkerboard, a square's run of 8 pixels at a time.
+void FillCheckerRow(CPixel* row, int32_t x0, int32_t x1, int32_t y, int32_t width, int32_t height)
+{
+    for (int32_t x = x0; x <= x1;) {
+        const int32_t end = std::min(x1 + 1, (((x + width / 2) | 7) + 1) - width / 2);
+        std::fill(row + x, row + end, CheckerAt(x, y, width, height));
+        x = end;
+    }
+}
+
 // The layers taking part: every visible one of opacity above 0, or the one at `layerIndex`;
 // none of another size than the canvas. Their count goes to `count`; null without memory.
 std::unique_ptr<LayerPass[]> MakeLayerPasses(CCanvas& canvas, int32_t layerIndex, int32_t* count)
@@ -135,6 +146,25 @@ std::unique_ptr<LayerPass[]> MakeLayerPasses(CCanvas& canvas, int32_t layerIndex
     return passes;
 }
 
+// The columns after which bare paper's heights and colours come again: the least common multiple
+// of the checkerboard's 16 and the widths of the grains the layers read one column a cell; 0
+// where a grain is read at other steps or the period passes what the row kernels remember.
+int32_t LitRepeat(const LayerPass* passes, int32_t count)
+{
+    int64_t repeat = 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const LayerRenderValues& values = passes[size_t(i)].values;
+        if (values.pa == 0 || !values.grain)
+            continue;
+        if (values.step != 0x10000)
+            return 0;
+        repeat = std::lcm(repeat, int64_t(values.grainWidth));
+        if (repeat > kMaxLitRepeat)
+            return 0;
+    }
+    return int32_t(repeat);
+}
+
 // What every stripe of a render reads.
 struct RenderJob {
     const CStandardRenderer& renderer;
@@ -145,6 +175,7 @@ struct RenderJob {
     int32_t width;
     int32_t height;
     bool transparent;
+    int32_t repeat;
     void (*heights)(const LayerRenderValues&, int32_t, int32_t, int32_t, int32_t*, int32_t*);
     void (*colour)(const LayerRenderValues&, const GammaTables&, int32_t, int32_t, int32_t, uint32_t*, uint32_t*);
     void (*light)(const CStandardRenderer&, const LitRows&, int32_t, int32_t, uint32_t*, const uint32_t*);
@@ -166,10 +197,11 @@ void RenderStripe(const RenderJob& job, int32_t* work, int32_t first, int32_t la
         const bool lit = y >= first && job.area.SpanOf(y, &x0, &x1);
         CPixel* row = lit ? job.pixels.Pixels(y) : nullptr;
         if (lit) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                row[x] = job.transparent ? 0 : CheckerAt(x, y, width, job.height);
-                shine[x] = 0;
-            }
+            if (job.transparent)
+                std::fill(row + x0, row + x1 + 1, 0u);
+            else
+                FillCheckerRow(row, x0, x1, y, width, job.height);
+            std::fill(shine + x0, shine + x1 + 1, 0u);
         }
         const int32_t next = y + 1;
         int32_t h0 = 0, h1 = -1;
@@ -187,6 +219,7 @@ void RenderStripe(const RenderJob& job, int32_t* work, int32_t first, int32_t la
             job.colour(job.passes[size_t(i)].values, job.gamma, y, x0, x1, row, shine);
         LitRows rows;
         rows.width = width;
+        rows.repeat = job.repeat;
         rows.paint = paintRow(y);
         rows.grain = grainRow(y);
         if (y > 0) {
@@ -209,6 +242,21 @@ SurfaceNormal ComputeSurfaceNormal(double dx, double dy)
         return SurfaceNormal{};
     const double r = 1.0 / std::sqrt(dx * dx + dy * dy + kReliefScaleSquared);
     return SurfaceNormal{float(dx * r), float(dy * r), float(-kReliefScale * r)};
+}
+
+bool RunsRenderKernel(RenderKernel kernel)
+{
+#if defined(__x86_64__)
+    // The check covers the system's saving of the wide registers too.
+    return kernel != RenderKernel::kWide || __builtin_cpu_supports("avx2");
+#else
+    return kernel != RenderKernel::kWide;
+#endif
+}
+
+RenderKernel FastestRenderKernel()
+{
+    return RunsRenderKernel(RenderKernel::kWide) ? RenderKernel::kWide : RenderKernel::kRows;
 }
 
 CStandardRenderer::CStandardRenderer() = default;
@@ -339,19 +387,20 @@ tResult CStandardRenderer::RenderLayers(CImage* target, CCanvas* canvas, int32_t
         halfNav.Fill(0xFF000000u);
     }
 
-    const bool reference = m_kernel == RenderKernel::kReference;
-    const RenderJob job{*this,
-                        area,
-                        passes.get(),
-                        passCount,
-                        pixels,
-                        width,
-                        height,
-                        layerIndex != -1,
-                        reference ? RenderRows::LayerHeightsReference : RenderRows::LayerHeightsFast,
-                        reference ? RenderRows::LayerColourReference : RenderRows::LayerColourFast,
-                        reference ? RenderRows::LightRowReference : RenderRows::LightRowFast,
-                        GetGammaTables()};
+    RenderJob job{*this, area, passes.get(), passCount, pixels, width, height, layerIndex != -1,
+                  LitRepeat(passes.get(), passCount), RenderRows::LayerHeightsReference, RenderRows::LayerColourReference, RenderRows::LightRowReference,
+                  GetGammaTables()};
+    // A kernel this processor does not run gives way to the SSE2 one.
+    const RenderKernel kernel = RunsRenderKernel(m_kernel) ? m_kernel : RenderKernel::kRows;
+    if (kernel == RenderKernel::kRows) {
+        job.heights = RenderRows::LayerHeightsFast;
+        job.colour = RenderRows::LayerColourFast;
+        job.light = RenderRows::LightRowFast;
+    } else if (kernel == RenderKernel::kWide) {
+        job.heights = RenderRows::LayerHeightsWide;
+        job.colour = RenderRows::LayerColourWide;
+        job.light = RenderRows::LightRowWide;
+    }
     // A small render goes in one stripe. A large one goes in stripes, each of which works out
     // the heights of the two rows above it again, shared among the threads; between its stripes
     // the interface thread lets the application answer the display.

@@ -28,8 +28,14 @@ inline constexpr double kReliefScaleSquared = kReliefScale * kReliefScale;
 SurfaceNormal ComputeSurfaceNormal(double dx, double dy);
 
 // Which code lights a row: the plain per-cell formulas (ShadeCell, ComputeSurfaceNormal,
-// LinearLightOver cell by cell), or the row kernel that computes the same pixels faster.
-enum class RenderKernel : uint32_t { kReference, kRows };
+// LinearLightOver cell by cell), or the row kernels that compute the same pixels faster, in SSE2
+// (kRows) or with AVX2's wider vectors where the processor has them (kWide).
+enum class RenderKernel : uint32_t { kReference, kRows, kWide };
+
+// Whether this processor runs `kernel`: kWide needs AVX2.
+bool RunsRenderKernel(RenderKernel kernel);
+// The fastest kernel this processor runs, which a renderer takes when it is made.
+RenderKernel FastestRenderKernel();
 
 // Lights the paint of a canvas from its thickness: the layers' paint and paper grain make a
 // height field, each cell gets a normal from its neighbours' heights, and the composited colour
@@ -90,6 +96,6 @@ private:
     CImage8* m_heldImage = nullptr;
     std::vector<std::unique_ptr<int32_t[]>> m_workRows;
     int32_t m_workWidth = 0;
-    RenderKernel m_kernel = RenderKernel::kRows;
+    RenderKernel m_kernel = FastestRenderKernel();
     int64_t m_parallelCells = int64_t(1) << 20;
 };

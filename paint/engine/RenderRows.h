@@ -100,11 +100,18 @@ struct LitRows {
     const int32_t* paintBelow = nullptr;
     const int32_t* grainBelow = nullptr;
     int32_t width = 0;
+    // The columns after which the cells' heights, colours and shines may come again (the period
+    // of the grains under bare paper), where the row kernels look for cells lit already: 0 for
+    // none. Any period gives the same pixels.
+    int32_t repeat = 0;
 };
 
+// The longest period the row kernels remember.
+inline constexpr int32_t kMaxLitRepeat = 1024;
+
 // The steps of one rendered row, cell by cell over columns x0..x1 (inclusive). Each has a plain
-// form that follows the per-cell formulas and a row form that gives the same values faster;
-// the tests compare both.
+// form that follows the per-cell formulas and row forms that give the same values faster, with
+// SSE2 (Fast) or with AVX2 (Wide, for a processor that runs it); the tests compare them.
 namespace RenderRows {
 
 // Adds the layer to the paint and grain heights of `row`.
@@ -122,6 +129,13 @@ void LayerHeightsFast(const LayerRenderValues& layer, int32_t row, int32_t x0, i
 void LayerColourFast(const LayerRenderValues& layer, const GammaTables& gamma, int32_t row, int32_t x0, int32_t x1,
                      uint32_t* pixels, uint32_t* shine);
 void LightRowFast(const CStandardRenderer& renderer, const LitRows& rows, int32_t x0, int32_t x1,
+                  uint32_t* pixels, const uint32_t* shine);
+
+void LayerHeightsWide(const LayerRenderValues& layer, int32_t row, int32_t x0, int32_t x1, int32_t* paint,
+                      int32_t* grain);
+void LayerColourWide(const LayerRenderValues& layer, const GammaTables& gamma, int32_t row, int32_t x0, int32_t x1,
+                     uint32_t* pixels, uint32_t* shine);
+void LightRowWide(const CStandardRenderer& renderer, const LitRows& rows, int32_t x0, int32_t x1,
                   uint32_t* pixels, const uint32_t* shine);
 
 }  // namespace RenderRows

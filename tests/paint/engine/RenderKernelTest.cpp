@@ -1,6 +1,7 @@
 // The row kernel against the plain per-cell formulas, and dirty renders against whole ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -43,9 +44,9 @@ float RandomFraction(std::mt19937& random)
     return random() % 2 ? kValues[random() % 6] : float(random() % 1000) / 999.0f;
 }
 
-CImage8* RandomGrain(std::mt19937& random)
+CImage8* RandomGrain(std::mt19937& random, uint32_t largestWidth = 9)
 {
-    auto* grain = new CImage8(1 + int32_t(random() % 9), 1 + int32_t(random() % 9));
+    auto* grain = new CImage8(1 + int32_t(random() % largestWidth), 1 + int32_t(random() % 9));
     CImNav8 nav(grain);
     for (int32_t y = 0; y < nav.GetHeight(); ++y)
         for (int32_t x = 0; x < nav.GetWidth(); ++x)
@@ -97,25 +98,81 @@ void ExpectSamePixels(CImage& a, CImage& b, const char* what)
             ASSERT_EQ(na.Pixels(y)[x], nb.Pixels(y)[x]) << what << " at " << x << ", " << y;
 }
 
+// The row steps of a fast kernel.
+struct RowSteps {
+    RenderKernel kernel;
+    void (*heights)(const LayerRenderValues&, int32_t, int32_t, int32_t, int32_t*, int32_t*);
+    void (*colour)(const LayerRenderValues&, const GammaTables&, int32_t, int32_t, int32_t, uint32_t*, uint32_t*);
+    void (*light)(const CStandardRenderer&, const LitRows&, int32_t, int32_t, uint32_t*, const uint32_t*);
+};
+
+// The fast kernels this processor runs: SSE2's, and AVX2's where it has them.
+std::vector<RowSteps> FastRowSteps()
+{
+    std::vector<RowSteps> steps{
+        {RenderKernel::kRows, RenderRows::LayerHeightsFast, RenderRows::LayerColourFast, RenderRows::LightRowFast}};
+    if (RunsRenderKernel(RenderKernel::kWide))
+        steps.push_back(
+            {RenderKernel::kWide, RenderRows::LayerHeightsWide, RenderRows::LayerColourWide, RenderRows::LightRowWide});
+    return steps;
+}
+
 class RenderKernelTest : public CanvasGlobalsTest {};
 
-TEST_F(RenderKernelTest, TheRowKernelRendersThePixelsOfThePlainFormulas)
+TEST_F(RenderKernelTest, TheRowKernelsRenderThePixelsOfThePlainFormulas)
 {
-    std::mt19937 random(1234);
-    CStandardRenderer reference, rows;
+    EXPECT_EQ(FastestRenderKernel(), FastRowSteps().back().kernel);
+    EXPECT_EQ(CStandardRenderer().GetKernel(), FastestRenderKernel());
+    for (const RowSteps& steps : FastRowSteps()) {
+        std::mt19937 random(1234);
+        CStandardRenderer reference, rows;
+        SetUpRenderer(reference, RenderKernel::kReference);
+        SetUpRenderer(rows, steps.kernel);
+        for (int32_t round = 0; round < 60; ++round) {
+            CCanvas canvas;
+            const int32_t layers = 1 + int32_t(random() % 4);
+            const int32_t width = round < 20 ? 1 + round : 1 + int32_t(random() % 70);
+            MakeRandomPainting(canvas, random, layers, width, 1 + int32_t(random() % 20));
+            CImage plain(canvas.GetWidth(), canvas.GetHeight());
+            CImage fast(canvas.GetWidth(), canvas.GetHeight());
+            for (int32_t index : {-1, -2, int32_t(random() % 4)}) {
+                ASSERT_EQ(reference.RenderLayers(&plain, &canvas, 1, index), kResOk);
+                ASSERT_EQ(rows.RenderLayers(&fast, &canvas, 1, index), kResOk);
+                ExpectSamePixels(plain, fast, "whole render");
+            }
+        }
+    }
+}
+
+// A new painting: bare cells over the default paper, lit from the grain alone, with a few
+// strokes of paint.
+TEST_F(RenderKernelTest, TheRowKernelsRenderBarePaperAsThePlainFormulas)
+{
+    std::mt19937 random(4321);
+    CStandardRenderer reference;
     SetUpRenderer(reference, RenderKernel::kReference);
-    SetUpRenderer(rows, RenderKernel::kRows);
-    for (int32_t round = 0; round < 60; ++round) {
-        CCanvas canvas;
-        const int32_t layers = 1 + int32_t(random() % 4);
-        const int32_t width = round < 8 ? 1 + round : 1 + int32_t(random() % 70);
-        MakeRandomPainting(canvas, random, layers, width, 1 + int32_t(random() % 20));
-        CImage plain(canvas.GetWidth(), canvas.GetHeight());
-        CImage fast(canvas.GetWidth(), canvas.GetHeight());
-        for (int32_t index : {-1, -2, int32_t(random() % 4)}) {
-            ASSERT_EQ(reference.RenderLayers(&plain, &canvas, 1, index), kResOk);
-            ASSERT_EQ(rows.RenderLayers(&fast, &canvas, 1, index), kResOk);
-            ExpectSamePixels(plain, fast, "whole render");
+    for (const RowSteps& steps : FastRowSteps()) {
+        CStandardRenderer rows;
+        SetUpRenderer(rows, steps.kernel);
+        for (int32_t round = 0; round < 6; ++round) {
+            CCanvas canvas;
+            ASSERT_EQ(canvas.Initialise(), kResOk);
+            ASSERT_EQ(canvas.SetCanvasSize(40 + int32_t(random() % 100), 20 + int32_t(random() % 30)), kResOk);
+            ASSERT_EQ(canvas.InsertNewLayer(0), kResOk);
+            CImNav8 own(&canvas.GetGrain());
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    own.Bytes(y)[x] = uint8_t(random());
+            CLayer& layer = *canvas.GetLayer(0);
+            if (round % 2)
+                layer.SetGrainImage(RandomGrain(random));
+            const int32_t left = int32_t(random() % 30), top = int32_t(random() % 15);
+            FillRandom(layer, random, {left, top, left + 1 + int32_t(random() % 10), top + 3});
+            CImage plain(canvas.GetWidth(), canvas.GetHeight());
+            CImage fast(canvas.GetWidth(), canvas.GetHeight());
+            ASSERT_EQ(reference.RenderLayers(&plain, &canvas, 1, -1), kResOk);
+            ASSERT_EQ(rows.RenderLayers(&fast, &canvas, 1, -1), kResOk);
+            ExpectSamePixels(plain, fast, "bare paper");
         }
     }
 }
@@ -170,32 +227,90 @@ TEST_F(RenderKernelTest, TheRowLightingMatchesShadeCellOverExtremeHeights)
                 colours[size_t(x)] = random() % 6 == 0 ? 0x00FFFFFFu : uint32_t(random()) | (random() % 2 ? 0xFF000000u : 0);
                 shines[size_t(x)] = uint32_t(random() % 3 == 0 ? 0 : random() % 256) << 16 | (random() & 255);
             }
-            std::vector<uint32_t> plain = colours, fast = colours;
+            // Now and then the cells come again one period on, as over bare paper, a few with one
+            // input changed (the tenth byte, which the light does not read, among them).
+            static constexpr int32_t kRepeats[] = {0, 8, 12, 16, 24, 64};
+            rows.repeat = kRepeats[random() % 6];
+            if (rows.repeat > 0 && random() % 3) {
+                for (int32_t x = rows.repeat; x < width; ++x) {
+                    const auto at = size_t(x), before = size_t(x - rows.repeat);
+                    for (int32_t r = 0; r < 3; ++r) {
+                        paint[r][at] = paint[r][before];
+                        grain[r][at] = grain[r][before];
+                    }
+                    colours[at] = colours[before];
+                    shines[at] = shines[before];
+                    const uint32_t change = random() % 40;
+                    if (change < 3)
+                        paint[change][at] += 1 + int32_t(random() % 200000);
+                    else if (change == 3)
+                        colours[at] ^= 1u << (random() % 32);
+                    else if (change == 4)
+                        shines[at] ^= 1u << (16 + random() % 8);
+                    else if (change == 5)
+                        shines[at] ^= 1u << (random() % 8);
+                }
+            }
+            std::vector<uint32_t> plain = colours;
             const int32_t x0 = int32_t(random() % uint32_t(width));
             const int32_t x1 = x0 + int32_t(random() % uint32_t(width - x0));
             RenderRows::LightRowReference(*renderer, rows, x0, x1, plain.data(), shines.data());
-            RenderRows::LightRowFast(*renderer, rows, x0, x1, fast.data(), shines.data());
-            ASSERT_EQ(plain, fast) << "width " << width << ", cells " << x0 << " to " << x1;
+            for (const RowSteps& steps : FastRowSteps()) {
+                std::vector<uint32_t> fast = colours;
+                steps.light(*renderer, rows, x0, x1, fast.data(), shines.data());
+                ASSERT_EQ(plain, fast) << "kernel " << uint32_t(steps.kernel) << ", width " << width << ", cells " << x0
+                                       << " to " << x1 << ", period " << rows.repeat;
+            }
         }
     }
 }
 
-TEST_F(RenderKernelTest, TheRowStepsForLayersMatchThePlainOnes)
+// Cells as a new painting and a few strokes leave them: runs of bare cells, cells whose little
+// coverage leaves no paint at a low opacity but whose thickness still counts, and painted cells.
+void FillMostlyBare(CLayer& layer, std::mt19937& random, int32_t width)
 {
-    std::mt19937 random(7);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < width;) {
+            const uint32_t kind = random() % 8;
+            for (const int32_t end = std::min(width, x + 1 + int32_t(random() % 24)); x < end; ++x) {
+                PaintCell cell{};
+                if (kind == 5)
+                    cell = MakeCell((1 + random() % 3) << 24 | (random() & 0xFFFFFF), uint16_t(random()), 0, 0, 0);
+                else if (kind == 6)
+                    cell = RandomCell(random);
+                else if (kind == 7 && random() % 16 == 0)
+                    cell = RandomCell(random);
+                CellAt(layer.GetCellMap(), x, y) = cell;
+            }
+        }
+    }
+}
+
+// Random rows through the plain and every fast layer step. With `bare` the rows are as a new
+// painting's: mostly bare cells, pixels in runs of the checkerboard's two colours (now and then
+// another), runs of one shine entry, grains wide enough for whole groups and mostly read one
+// column a cell.
+void CheckLayerSteps(uint32_t seed, bool bare)
+{
+    std::mt19937 random(seed);
     const GammaTables& gamma = GetGammaTables();
     for (int32_t round = 0; round < 300; ++round) {
         CLayer layer;
-        const int32_t width = 1 + int32_t(random() % 90);
+        const int32_t width = 1 + int32_t(random() % (bare ? 200 : 90));
         ASSERT_EQ(layer.SetSize(width, 3), kResOk);
-        FillRandom(layer, random, {0, 0, width, 3});
+        if (bare)
+            FillMostlyBare(layer, random, width);
+        else
+            FillRandom(layer, random, {0, 0, width, 3});
         RandomiseSettings(layer, random);
+        if (bare && random() % 4)
+            layer.SetGrainScale(0.5f);
         LayerRenderValues values;
         SetLayerRenderValues(&values, layer);
         CPaintCellNav cells(layer.GetCellMap());
         values.cells = cells.Row(0);
         values.cellRowBytes = cells.GetRowBytes();
-        std::unique_ptr<CImage8> grain(random() % 4 ? RandomGrain(random) : nullptr);
+        std::unique_ptr<CImage8> grain(random() % 4 ? RandomGrain(random, bare ? 40 : 9) : nullptr);
         std::optional<CImNav8> grainNav;
         if (grain) {
             grainNav.emplace(grain.get());
@@ -209,27 +324,45 @@ TEST_F(RenderKernelTest, TheRowStepsForLayersMatchThePlainOnes)
         const int32_t x1 = x0 + int32_t(random() % uint32_t(width - x0));
         std::vector<int32_t> paint(static_cast<size_t>(width)), grainHeights(static_cast<size_t>(width));
         std::vector<uint32_t> pixels(static_cast<size_t>(width)), shine(static_cast<size_t>(width));
+        const uint32_t checker[2] = {0xFFE0E0E0u, random() % 2 ? 0xFFF0F0F0u : uint32_t(random())};
+        const uint32_t entry = uint32_t(random() % 256) << 16 | (random() & 255);
+        const int32_t phase = int32_t(random() % 16);
         for (int32_t x = 0; x < width; ++x) {
-            paint[size_t(x)] = int32_t(random() % 34000000);
+            paint[size_t(x)] = random() % 4 ? int32_t(random() % 34000000) : 0;
             grainHeights[size_t(x)] = int32_t(random() % 130561);
-            pixels[size_t(x)] = random() % 3 == 0 ? 0xFFE0E0E0u : uint32_t(random());
-            shine[size_t(x)] = uint32_t(random() % 256) << 16 | (random() & 255);
+            if (bare) {
+                pixels[size_t(x)] = random() % 64 ? checker[((x + phase) >> 3) & 1] : uint32_t(random());
+                shine[size_t(x)] = random() % 32 ? entry : uint32_t(random() % 256) << 16 | (random() & 255);
+            } else {
+                pixels[size_t(x)] = random() % 3 == 0 ? 0xFFE0E0E0u : uint32_t(random());
+                shine[size_t(x)] = uint32_t(random() % 256) << 16 | (random() & 255);
+            }
         }
-        std::vector<int32_t> paintPlain = paint, paintFast = paint, grainPlain = grainHeights, grainFast = grainHeights;
         // The row's own pixels repeat in runs, as the paper meets them.
-        for (int32_t x = 1; x < width; ++x)
+        for (int32_t x = 1; x < width && !bare; ++x)
             if (random() % 2)
                 pixels[size_t(x)] = pixels[size_t(x - 1)];
-        std::vector<uint32_t> pixelsPlain = pixels, pixelsFast = pixels, shinePlain = shine, shineFast = shine;
+        std::vector<int32_t> paintPlain = paint, grainPlain = grainHeights;
+        std::vector<uint32_t> pixelsPlain = pixels, shinePlain = shine;
         RenderRows::LayerHeightsReference(values, row, x0, x1, paintPlain.data(), grainPlain.data());
-        RenderRows::LayerHeightsFast(values, row, x0, x1, paintFast.data(), grainFast.data());
-        ASSERT_EQ(paintPlain, paintFast);
-        ASSERT_EQ(grainPlain, grainFast);
         RenderRows::LayerColourReference(values, gamma, row, x0, x1, pixelsPlain.data(), shinePlain.data());
-        RenderRows::LayerColourFast(values, gamma, row, x0, x1, pixelsFast.data(), shineFast.data());
-        ASSERT_EQ(pixelsPlain, pixelsFast);
-        ASSERT_EQ(shinePlain, shineFast);
+        for (const RowSteps& steps : FastRowSteps()) {
+            std::vector<int32_t> paintFast = paint, grainFast = grainHeights;
+            std::vector<uint32_t> pixelsFast = pixels, shineFast = shine;
+            steps.heights(values, row, x0, x1, paintFast.data(), grainFast.data());
+            ASSERT_EQ(paintPlain, paintFast) << "kernel " << uint32_t(steps.kernel) << ", round " << round;
+            ASSERT_EQ(grainPlain, grainFast) << "kernel " << uint32_t(steps.kernel) << ", round " << round;
+            steps.colour(values, gamma, row, x0, x1, pixelsFast.data(), shineFast.data());
+            ASSERT_EQ(pixelsPlain, pixelsFast) << "kernel " << uint32_t(steps.kernel) << ", round " << round;
+            ASSERT_EQ(shinePlain, shineFast) << "kernel " << uint32_t(steps.kernel) << ", round " << round;
+        }
     }
+}
+
+TEST_F(RenderKernelTest, TheRowStepsForLayersMatchThePlainOnes)
+{
+    CheckLayerSteps(7, false);
+    CheckLayerSteps(8, true);
 }
 
 // A render shared among threads, in stripes that each work out the heights above them again,
@@ -240,8 +373,8 @@ TEST_F(RenderKernelTest, ARenderInStripesOnSeveralThreadsGivesThePixelsOfOne)
     std::mt19937 random(77);
     CStandardRenderer reference, one, shared;
     SetUpRenderer(reference, RenderKernel::kReference);
-    SetUpRenderer(one, RenderKernel::kRows);
-    SetUpRenderer(shared, RenderKernel::kRows);
+    SetUpRenderer(one, FastestRenderKernel());
+    SetUpRenderer(shared, FastestRenderKernel());
     shared.SetParallelCells(1);
     for (int32_t round = 0; round < 8; ++round) {
         CCanvas canvas;
@@ -304,24 +437,28 @@ TEST_F(RenderKernelTest, DirtyRendersMatchWholeRendersWithOneLayer)
 {
     CheckDirtyRenders(RenderKernel::kReference, 1, 11);
     CheckDirtyRenders(RenderKernel::kRows, 1, 12);
+    CheckDirtyRenders(RenderKernel::kWide, 1, 17);
 }
 
 TEST_F(RenderKernelTest, DirtyRendersMatchWholeRendersWithTwoLayers)
 {
     CheckDirtyRenders(RenderKernel::kReference, 2, 21);
     CheckDirtyRenders(RenderKernel::kRows, 2, 22);
+    CheckDirtyRenders(RenderKernel::kWide, 2, 27);
 }
 
 TEST_F(RenderKernelTest, DirtyRendersMatchWholeRendersWithFourLayers)
 {
     CheckDirtyRenders(RenderKernel::kReference, 4, 41);
     CheckDirtyRenders(RenderKernel::kRows, 4, 42);
+    CheckDirtyRenders(RenderKernel::kWide, 4, 47);
 }
 
 TEST_F(RenderKernelTest, DirtyRendersInStripesMatchWholeRenders)
 {
     CheckDirtyRenders(RenderKernel::kRows, 1, 51, true);
     CheckDirtyRenders(RenderKernel::kRows, 3, 52, true);
+    CheckDirtyRenders(RenderKernel::kWide, 3, 53, true);
 }
 
 }  // namespace

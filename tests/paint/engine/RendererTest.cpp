@@ -212,20 +212,26 @@ protected:
 
 TEST_F(RenderTest, TheCheckerboardShowsWhereNoPaperOrPaintCovers)
 {
-    MakeCanvas(16, 12, 1);
-    canvas.GetLayer(0)->SetPaperVisible(0);
-    ASSERT_EQ(Render(1, -1), kResOk);
-    for (int32_t y = 0; y < 12; ++y) {
-        for (int32_t x = 0; x < 16; ++x) {
-            // 0xF0 and 0xE0 lit flat: 240 x 64328 >> 16 = 235, 224 x 64328 >> 16 = 219.
-            const CPixel expected = (((x + 8) ^ (y + 6)) & 8) ? 0xFFEBEBEBu : 0xFFDBDBDBu;
-            ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+    // The squares meet the painting's centre, which an odd width puts between them.
+    for (auto [width, height] : {std::pair{16, 12}, {21, 7}}) {
+        CCanvas bare;
+        ASSERT_EQ(bare.Initialise(), kResOk);
+        ASSERT_EQ(bare.SetCanvasSize(width, height), kResOk);
+        ASSERT_EQ(bare.InsertNewLayer(0), kResOk);
+        bare.GetLayer(0)->SetPaperVisible(0);
+        ASSERT_EQ(DefaultRenderer().RenderLayers(bare.GetComposite(), &bare, 1, -1), kResOk);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                // 0xF0 and 0xE0 lit flat: 240 x 64328 >> 16 = 235, 224 x 64328 >> 16 = 219.
+                const CPixel expected = (((x + width / 2) ^ (y + height / 2)) & 8) ? 0xFFEBEBEBu : 0xFFDBDBDBu;
+                ASSERT_EQ(PixelAt(*bare.GetComposite(), x, y), expected) << x << ", " << y;
+            }
         }
+        ASSERT_EQ(DefaultRenderer().RenderLayers(bare.GetComposite(), &bare, 1, -2), kResOk);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(PixelAt(*bare.GetComposite(), x, y), 0u);
     }
-    ASSERT_EQ(Render(1, -2), kResOk);
-    for (int32_t y = 0; y < 12; ++y)
-        for (int32_t x = 0; x < 16; ++x)
-            ASSERT_EQ(At(x, y), 0u);
 }
 
 TEST_F(RenderTest, ASuspendedRendererDrawsNothing)
@@ -411,7 +417,7 @@ TEST_F(RenderTest, TwoLayersLightAsTheFormulasSay)
 // the first and last columns do. Grey 128 lit flat: 128 x (44178 + 20150) >> 16 = 125.
 TEST_F(RenderTest, FlatPaintIsLitFlatUpToEveryEdgeUnderBothKernels)
 {
-    for (RenderKernel kernel : {RenderKernel::kReference, RenderKernel::kRows}) {
+    for (RenderKernel kernel : {RenderKernel::kReference, RenderKernel::kRows, RenderKernel::kWide}) {
         CStandardRenderer renderer;
         ASSERT_EQ(renderer.ResetLights(), kResOk);
         renderer.SetKernel(kernel);
