@@ -103,6 +103,16 @@ void AddTiltedEllipseArea(std::vector<tCRect>& rects, const OutlineShape& shape,
 // The four points: the ends of the oval's axes; 12 sectors about the pen follow the ring.
 void AddOilOvalArea(std::vector<tCRect>& rects, const OutlineShape& shape, CFloatPoint* points);
 
+// What the redraw of one more rectangle costs, as many pixels composited.
+inline constexpr int64_t kRedrawRectCost = 400;
+
+// Replaces `rects` by rectangles that hold every pixel of theirs within `bounds` once, for the
+// least redraw cost in rectangles and pixels: horizontal bands of one height, in each the
+// rectangles' parts joined where they overlap or where the gap costs less than a rectangle, the
+// height the cheapest of a few; or, when that takes many rectangles, the rectangles themselves
+// cut apart where they overlap, if that costs less.
+void CoverForRedraw(std::vector<tCRect>& rects, const tCRect& bounds);
+
 // Outline points 1 and 2 of the palette knife's and the paint roller's line: (0, -L) and (0, L)
 // with L = R x lengthFactor, turned by theta and moved to the pen.
 void SetLinePoints(const OutlineShape& shape, float lengthFactor, CFloatPoint* points);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -9,6 +10,7 @@
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
+#include "toolkit/widgets/CRegion.h"
 
 namespace {
 
@@ -517,6 +519,133 @@ TEST_F(BrushOutlineTest, TheRingsTwelveRectanglesFollowTheAnnulusBetweenThreeAnd
         area += int64_t(r.Width()) * r.Height();
     // Far less than the 207 x 207 box.
     EXPECT_LT(area, 207 * 207 / 2);
+}
+
+// How many of `rects` hold each pixel of `area`.
+std::vector<int> Coverings(const std::vector<tCRect>& rects, const tCRect& area)
+{
+    std::vector<int> counts(size_t(area.Width()) * size_t(area.Height()));
+    for (const tCRect& r : rects)
+        for (int32_t y = std::max(r.top, area.top); y < std::min(r.bottom, area.bottom); ++y)
+            for (int32_t x = std::max(r.left, area.left); x < std::min(r.right, area.right); ++x)
+                ++counts[size_t(y - area.top) * size_t(area.Width()) + size_t(x - area.left)];
+    return counts;
+}
+
+TEST(OutlineCoverTest, TheCoverHoldsEveryPixelOfItsRectanglesInTheBoundsOnceAndNothingBeyond)
+{
+    BuildSineTable();
+    std::mt19937 random(8123);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const tCRect bounds{0, 0, 500, 400};
+    const tCRect around{-100, -100, 600, 500};
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<tCRect> rects;
+        CFloatPoint points[4];
+        OutlineShape shape;
+        shape.radius = 8.0f + unit(random) * (trial % 4 == 0 ? 300.0f : 60.0f);
+        shape.secondary = shape.radius * (0.1f + unit(random) * 0.9f);
+        shape.angle = unit(random) * 6.2831855f;
+        shape.x = unit(random) * 500.0f;
+        shape.y = unit(random) * 400.0f;
+        if (trial % 3 == 0) {
+            AddOilOvalArea(rects, shape, points);
+            shape.x += unit(random) * 20.0f;
+            shape.angle += unit(random);
+            AddOilOvalArea(rects, shape, points);
+        } else if (trial % 3 == 1) {
+            AddRingArea(rects, shape.x, shape.y, shape.radius);
+            SetRollerPoints(shape, points);
+            for (int i = 0; i < 4; ++i)
+                AddSegmentArea(rects, points[i], points[(i + 1) % 4]);
+        } else {
+            for (int i = 0; i < 1 + trial % 7; ++i) {
+                const int32_t left = int32_t(unit(random) * 600.0f) - 50, top = int32_t(unit(random) * 500.0f) - 50;
+                rects.push_back({left, top, left + int32_t(unit(random) * 120.0f), top + int32_t(unit(random) * 90.0f)});
+            }
+        }
+        const std::vector<int> wanted = Coverings(rects, around);
+        tCRect extent{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+        for (const tCRect& r : rects)
+            if (!r.Intersect(bounds).IsEmpty())
+                extent = extent.Union(r.Intersect(bounds));
+        std::vector<tCRect> cover = rects;
+        CoverForRedraw(cover, bounds);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << rects.size() << " rects, " << cover.size()
+                                        << " in the cover");
+        const std::vector<int> got = Coverings(cover, around);
+        for (int32_t y = around.top; y < around.bottom; ++y)
+            for (int32_t x = around.left; x < around.right; ++x) {
+                const size_t at = size_t(y - around.top) * size_t(around.Width()) + size_t(x - around.left);
+                const bool in = bounds.Contains({x, y}) && wanted[at] > 0;
+                ASSERT_LE(got[at], 1) << x << "," << y;
+                if (in) {
+                    ASSERT_EQ(got[at], 1) << x << "," << y;
+                }
+                if (got[at] > 0) {
+                    ASSERT_TRUE(extent.Contains({x, y})) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(OutlineCoverTest, AGapCheaperThanARectangleIsJoinedAndADearerOneIsNot)
+{
+    // A gap of 10 x 10 pixels costs less than a rectangle: one band of 16 holds the joined 30 x 10.
+    std::vector<tCRect> rects{{20, 0, 30, 10}, {0, 0, 10, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 30, 10}));
+    // A gap of 50 x 10 costs more: the two stay apart.
+    rects = {{60, 0, 70, 10}, {0, 0, 10, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 10, 10}));
+    EXPECT_EQ(rects[1], (tCRect{60, 0, 70, 10}));
+    // Clipped to the bounds; what lies outside them goes.
+    rects = {{-20, -5, 10, 10}, {200, 0, 210, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 10, 10}));
+}
+
+TEST(OutlineCoverTest, ASmallOvalTakesFewRectanglesAndALargeRingKeepsItsMiddleOut)
+{
+    BuildSineTable();
+    // The oil oval of a 26-pixel brush, turned a little and moved two pixels.
+    OutlineShape shape{400.0f, 300.0f, 1.0f, 2.6f, 25.8f, 12.9f};
+    std::vector<tCRect> rects;
+    CFloatPoint points[4];
+    AddOilOvalArea(rects, shape, points);
+    shape.x += 2.0f;
+    shape.angle += 0.05f;
+    AddOilOvalArea(rects, shape, points);
+    ASSERT_EQ(rects.size(), 24u);
+    CoverForRedraw(rects, {0, 0, 800, 600});
+    EXPECT_LE(rects.size(), 3u);
+
+    // Rings of radius 200 and 300, alone and moved: the middle stays out, and the cover costs no
+    // more than the sectors cut apart where they overlap, as a region of them would be.
+    const auto cost = [](const auto& covering) {
+        int64_t sum = 0;
+        for (const tCRect& r : covering)
+            sum += int64_t(r.Width()) * r.Height() + kRedrawRectCost;
+        return sum;
+    };
+    for (const float radius : {200.0f, 300.0f})
+        for (const bool moved : {false, true}) {
+            rects.clear();
+            AddRingArea(rects, 450.0f, 350.0f, radius);
+            if (moved)
+                AddRingArea(rects, 453.0f, 352.0f, radius);
+            CRegion region;
+            for (const tCRect& r : rects)
+                ASSERT_EQ(region.AddRect(r), kResOk);
+            CoverForRedraw(rects, {0, 0, 900, 700});
+            EXPECT_FALSE(Inside(rects, 450, 350));
+            EXPECT_FALSE(Inside(rects, 450 - int32_t(radius) + 50, 350));
+            EXPECT_LE(cost(rects), cost(region)) << radius << (moved ? " moved" : "");
+        }
 }
 
 TEST_F(BrushOutlineTest, TheKnifeAndRollerPointsAreTurnedByTheAngle)
