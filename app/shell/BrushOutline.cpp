@@ -58,6 +58,57 @@ bool QuadraticSpan(double a, double b, double c, double limit, double* first, do
     return true;
 }
 
+// The columns [*first, *last] a row skips, with [from, to] too: both when they meet, else the
+// longer; a range with first > last is empty.
+void AddSkip(int32_t from, int32_t to, int32_t* first, int32_t* last)
+{
+    if (from > to)
+        return;
+    if (*first <= *last && to >= *first - 1 && from <= *last + 1) {
+        *first = std::min(*first, from);
+        *last = std::max(*last, to);
+    } else if (*first > *last || to - from > *last - *first) {
+        *first = from;
+        *last = to;
+    }
+}
+
+// The rows of the ellipse u^2 / P + v^2 / Q <= 1 about the pen, u along the direction (c, s)
+// and v across it: the real offsets from the pen that a row at offset dy holds.
+struct OvalRows {
+    double a = 0.0;
+    double b = 0.0;
+    double k = 0.0;
+    bool empty = true;
+
+    bool Span(double dy, double* first, double* last) const
+    {
+        return !empty && QuadraticSpan(a, 2.0 * b * dy, k * dy * dy, 1.0, first, last);
+    }
+};
+
+OvalRows EllipseRows(double p, double q, double c, double s)
+{
+    OvalRows rows;
+    if (!(p > 0.0) || !(q > 0.0))
+        return rows;
+    rows.a = c * c / p + s * s / q;
+    rows.b = c * s * (1.0 / p - 1.0 / q);
+    rows.k = s * s / p + c * c / q;
+    rows.empty = false;
+    return rows;
+}
+
+// An ellipse around the points whose squared distance from the pen is at most B + S cos^2 psi,
+// psi their angle from (c, s), B > 0 and B + S > 0: along (c, s) it reaches sqrt(B + S) and
+// across it (B + S) / sqrt(B + 2S) when S >= 0; else across sqrt(B) and along B / sqrt(B - S).
+OvalRows OuterRows(double bound, double span, double c, double s)
+{
+    if (span >= 0.0)
+        return EllipseRows(bound + span, (bound + span) * (bound + span) / (bound + 2.0 * span), c, s);
+    return EllipseRows(bound * bound / (bound - span), bound, c, s);
+}
+
 }  // namespace
 
 EllipseFrame::EllipseFrame(const OutlineShape& shape)
@@ -300,25 +351,43 @@ void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& 
     // pixel's offset in doubles, cos2 is within 3e-6 of the table's; with the floats' rounding
     // a limit moves by at most 4e-6 of the outer radii squared, and the bound keeps a margin of
     // 25 times that. Rows skip the pixels more than two pixels outside the outer circle or inside
-    // the inner one, which the squared distances rule out as well.
+    // the inner one, which the squared distances rule out as well, and those more than a pixel
+    // outside an ellipse around the outer limit or inside one within the inner limit, which the
+    // bound rules out. The ellipses keep a squared pixel beyond the limits against their own
+    // rounding. Within the inner limit lies the ellipse of its axes: the harmonic mean of aIn
+    // and bIn weighted by cos2 and 1 - cos2 is at most their mean.
     const double cosine = std::cos(double(oval.orientation)), sine = std::sin(double(oval.orientation));
     const double margin = 1e-4 * (double(oval.aOut) + double(oval.bOut)) + 1e-2;
     const double inSpan = double(oval.aIn) - double(oval.bIn), outSpan = double(oval.aOut) - double(oval.bOut);
+    const OvalRows outerRows = OuterRows(double(oval.bOut) + margin + 1.0, outSpan, cosine, sine);
+    const OvalRows innerRows =
+        EllipseRows(double(oval.aIn) - margin - 1.0, double(oval.bIn) - margin - 1.0, cosine, sine);
     const double cx = shape.x;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         const float dy = float(y) - shape.y;
         const double rowDy = double(dy) * double(dy);
+        double outerFirst = 0.0, outerLast = 0.0;
+        if (!outerRows.Span(dy, &outerFirst, &outerLast))
+            continue;
         const double reach = std::sqrt(std::max(double(oval.outerSquared) - rowDy, 0.0)) + 2.0;
+        const int32_t first =
+            std::max({box.left, CeilToPixel(float(cx - reach)), CeilToPixel(float(cx + outerFirst - 1.0))});
+        const int32_t last =
+            std::min({box.right, FloorToPixel(float(cx + reach)), FloorToPixel(float(cx + outerLast + 1.0))});
+        // Columns strictly within (cx - hole, cx + hole) lie inside the inner circle, and those
+        // within (cx + innerFirst + 1, cx + innerLast - 1) inside the inner ellipse.
         const double innerRow = double(oval.innerSquared) - rowDy;
         const double hole = innerRow > 0.0 ? std::sqrt(innerRow) - 2.0 : 0.0;
-        const int32_t first = std::max(box.left, CeilToPixel(float(cx - reach)));
-        const int32_t last = std::min(box.right, FloorToPixel(float(cx + reach)));
-        // Columns strictly within (cx - hole, cx + hole) lie inside the inner circle.
-        const int32_t holeFirst = hole > 0.0 ? FloorToPixel(float(cx - hole)) + 1 : last + 1;
-        const int32_t holeLast = hole > 0.0 ? CeilToPixel(float(cx + hole)) - 1 : last;
+        int32_t skipFirst = 1, skipLast = 0;
+        if (hole > 0.0)
+            AddSkip(FloorToPixel(float(cx - hole)) + 1, CeilToPixel(float(cx + hole)) - 1, &skipFirst, &skipLast);
+        double innerFirst = 0.0, innerLast = 0.0;
+        if (innerRows.Span(dy, &innerFirst, &innerLast))
+            AddSkip(FloorToPixel(float(cx + innerFirst + 1.0)) + 1, CeilToPixel(float(cx + innerLast - 1.0)) - 1,
+                    &skipFirst, &skipLast);
         for (int32_t x = first; x <= last; ++x) {
-            if (x == holeFirst && holeLast >= holeFirst) {
-                x = holeLast;
+            if (x >= skipFirst && x <= skipLast) {
+                x = skipLast;
                 continue;
             }
             const float dx = float(x) - shape.x;
