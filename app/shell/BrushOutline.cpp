@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/COffsetAngles.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
@@ -21,6 +22,9 @@ float Square(float v) { return v * v; }
 
 int32_t FloorToPixel(float v) { return int32_t(std::floor(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
 int32_t CeilToPixel(float v) { return int32_t(std::ceil(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
+
+// A whole pixel within the far bounds, where floats hold every whole number and their differences.
+bool IsWholePixel(float v) { return std::fabs(v) <= kFarOutlinePixel && v == std::floor(v); }
 
 // Each colour channel moved halfway towards 241; alpha kept.
 uint32_t RingBase(uint32_t colour)
@@ -122,8 +126,9 @@ EllipseFrame::EllipseFrame(const OutlineShape& shape)
     stretch = 1.5f - 0.5f * shape.tilt;
 }
 
-COutlinePainter::COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip)
-    : m_renderer(renderer), m_nav(target, clip)
+COutlinePainter::COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip,
+                                 COffsetAngles* angles)
+    : m_renderer(renderer), m_angles(angles), m_nav(target, clip)
 {
     if (target && m_nav.IsLocked() && m_nav.GetBytesPerPixel() == 4) {
         const tCPoint origin = target->GetOrigin();
@@ -296,9 +301,10 @@ bool COutlinePainter::StartOilOval(const OutlineShape& shape, OilOval* oval, tCR
     return true;
 }
 
-void COutlinePainter::PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared)
+void COutlinePainter::PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared,
+                                        float angle)
 {
-    const tSinCos at = LookUpSinCosInterpolated(std::atan2(dy, dx) - oval.orientation);
+    const tSinCos at = LookUpSinCosInterpolated(angle - oval.orientation);
     const float c2 = at.cosine * at.cosine, s2 = at.sine * at.sine, sum = c2 + s2;
     if (!(sum > 0.0f))
         return;
@@ -339,7 +345,7 @@ void COutlinePainter::WalkOilOvalPlain(const OutlineShape& shape, const OilOval&
             const float squared = dx * dx + dy * dy;
             if (squared > oval.outerSquared || squared < oval.innerSquared)
                 continue;
-            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared, std::atan2(dy, dx));
         }
     }
 }
@@ -363,6 +369,10 @@ void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& 
     const OvalRows innerRows =
         EllipseRows(double(oval.aIn) - margin - 1.0, double(oval.bIn) - margin - 1.0, cosine, sine);
     const double cx = shape.x;
+    // About a pen on a whole pixel the offsets are whole, and their floats exact: the angles
+    // come from the table.
+    const bool whole = m_angles && IsWholePixel(shape.x) && IsWholePixel(shape.y);
+    const int32_t penX = whole ? int32_t(shape.x) : 0, penY = whole ? int32_t(shape.y) : 0;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         const float dy = float(y) - shape.y;
         const double rowDy = double(dy) * double(dy);
@@ -402,7 +412,8 @@ void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& 
                     exact > double(oval.bOut) + cos2 * outSpan + margin)
                     continue;
             }
-            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared,
+                              whole ? m_angles->At(x - penX, y - penY) : std::atan2(dy, dx));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "toolkit/imaging/CImNav.h"
 
 class CImage;
+class COffsetAngles;
 class CStandardRenderer;
 
 // The brush outline is a thin relief line painted straight into the painting view's pixels: a
@@ -49,7 +50,9 @@ struct EllipseFrame {
 // by the band's coverage at that pixel.
 class COutlinePainter {
 public:
-    COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip);
+    // `angles`, when given, serves the fast oil oval the angles of its pixels.
+    COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip,
+                    COffsetAngles* angles = nullptr);
 
     // Ring of radius r about (cx, cy).
     void PaintRoundRing(float cx, float cy, float r);
@@ -76,8 +79,8 @@ private:
     // False when the oval paints nothing in the clip; else its measures and the box to walk.
     bool StartOilOval(const OutlineShape& shape, OilOval* oval, tCRect* box) const;
     // A pixel of the oval at (dx, dy) from the pen, whose squared distance lies between the
-    // circles around the oval: its angle places it in the ring or not, and paints it.
-    void PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared);
+    // circles around the oval: its angle atan2(dy, dx) places it in the ring or not, and paints it.
+    void PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared, float angle);
     void PaintOilOval(const OutlineShape& shape, bool fast);
     // The pixels of the box that lie between the circles around the oval, each by its angle; or
     // only those the bound leaves.
@@ -85,6 +88,7 @@ private:
     void WalkOilOvalFast(const OutlineShape& shape, const OilOval& oval, const tCRect& box);
 
     const CStandardRenderer& m_renderer;
+    COffsetAngles* m_angles = nullptr;
     CImNav m_nav;
     // The locked pixels in view coordinates.
     tCRect m_area;

@@ -416,7 +416,7 @@ void CKS2CursorManager::DrawToolOverlay(const tCRect& clip, CImage* target)
     CStandardRenderer* renderer = m_canvas->GetRenderer();
     if (!renderer)
         return;
-    COutlinePainter painter(*renderer, target, clip);
+    COutlinePainter painter(*renderer, target, clip, &m_angles);
     const OutlineShape shape = ShapeOf(m_record);
     const bool down = m_record.penDown != 0;
     switch (m_record.toolId) {

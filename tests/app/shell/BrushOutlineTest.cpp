@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "app/shell/BrushOutline.h"
+#include "app/shell/COffsetAngles.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
@@ -280,7 +282,8 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
 {
     std::mt19937 random(122);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float angles[] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f, 6.2831855f};
+    const float turns[] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f, 6.2831855f};
+    COffsetAngles angles;
     int64_t painted = 0;
     for (int trial = 0; trial < 240; ++trial) {
         const bool large = trial % 20 == 19;
@@ -288,10 +291,12 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         OutlineShape shape;
         shape.radius = large ? 200.0f + unit(random) * 360.0f : 8.0f + unit(random) * 192.0f;
         shape.secondary = shape.radius * (trial % 3 == 0 ? 0.5f : 0.05f + unit(random) * 1.95f);
-        shape.angle = trial < 25 ? angles[trial % 5] + (trial / 5 % 2) * 1e-3f : unit(random) * 6.2831855f;
+        shape.angle = trial < 25 ? turns[trial % 5] + (trial / 5 % 2) * 1e-3f : unit(random) * 6.2831855f;
         const float reach = 0.9f * std::max(shape.radius, shape.secondary) + 3.0f;
+        // Pens on whole pixels, whose angles the fast walk keeps from shape to shape, half a
+        // pixel off them, and anywhere.
         shape.x = trial % 4 == 0 ? std::floor(unit(random) * float(side)) : unit(random) * float(side);
-        shape.y = trial % 4 == 1 ? std::floor(unit(random) * float(side)) + 0.5f : unit(random) * float(side);
+        shape.y = trial % 4 < 2 ? std::floor(unit(random) * float(side)) + (trial % 4) * 0.5f : unit(random) * float(side);
         if (trial % 2 == 0) {
             // Most shapes whole within the view.
             shape.x = std::clamp(shape.x, reach, float(side) - reach);
@@ -310,7 +315,7 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         FillVaried(plain);
         FillVaried(fast);
         COutlinePainter(renderer, &plain, clip).PaintOilOvalReference(shape);
-        COutlinePainter(renderer, &fast, clip).PaintOilOval(shape);
+        COutlinePainter(renderer, &fast, clip, &angles).PaintOilOval(shape);
         CImNav plainNav(&plain), fastNav(&fast);
         CImage ground(side, side);
         FillVaried(ground);
@@ -323,6 +328,24 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         }
     }
     EXPECT_GT(painted, 300000);
+}
+
+// The angle of every offset the table can keep, asked for twice, and of offsets beyond it, is
+// what atan2 answers, to the bit.
+TEST(OffsetAnglesTest, EveryAngleIsAtan2sOwnWhetherKeptOrNot)
+{
+    COffsetAngles angles;
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t dy = -100; dy <= 100; ++dy)
+            for (int32_t dx = -100; dx <= 100; ++dx)
+                ASSERT_TRUE(same(angles.At(dx, dy), std::atan2(float(dy), float(dx)))) << dx << "," << dy;
+    for (const int32_t far : {-2000000000, -97, 97, 5000, 2000000000}) {
+        EXPECT_TRUE(same(angles.At(far, 3), std::atan2(3.0f, float(far))));
+        EXPECT_TRUE(same(angles.At(-3, far), std::atan2(float(far), -3.0f)));
+    }
+    EXPECT_EQ(angles.At(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(angles.At(-1, 0), 3.1415927f);
 }
 
 TEST_F(BrushOutlineTest, ALineIsARidgeAlongTheSegmentWithRowsOnlyOverItsSpanWidenedByOneAndAHalf)
