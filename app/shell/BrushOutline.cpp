@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shell/COffsetAngles.h"
+#include "app/shell/OutlinePixels.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
@@ -23,32 +24,9 @@ float Square(float v) { return v * v; }
 int32_t FloorToPixel(float v) { return int32_t(std::floor(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
 int32_t CeilToPixel(float v) { return int32_t(std::ceil(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
 
-// A whole pixel within the far bounds, where floats hold every whole number and their differences.
+// A whole pixel within the far bounds, which a float holds exactly, as it does the whole offsets
+// of a view's pixels from it.
 bool IsWholePixel(float v) { return std::fabs(v) <= kFarOutlinePixel && v == std::floor(v); }
-
-// Each colour channel moved halfway towards 241; alpha kept.
-uint32_t RingBase(uint32_t colour)
-{
-    uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int32_t c = int32_t((colour >> shift) & 255u);
-        out |= uint32_t(c + (241 - c) / 2) << shift;
-    }
-    return out;
-}
-
-// old + ((shaded - old + 1) x coverage) / 256 in each channel, the division rounding down.
-uint32_t BlendChannels(uint32_t old, uint32_t shaded, int32_t coverage)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int32_t o = int32_t((old >> shift) & 255u);
-        const int32_t s = int32_t((shaded >> shift) & 255u);
-        const int32_t v = o + (((s - o + 1) * coverage) >> 8);
-        out |= uint32_t(std::clamp(v, 0, 255)) << shift;
-    }
-    return out;
-}
 
 // The real x range [first, last] where A x^2 + B x + C <= limit, A > 0; false when none.
 bool QuadraticSpan(double a, double b, double c, double limit, double* first, double* last)
@@ -157,7 +135,7 @@ void COutlinePainter::PaintPixel(int32_t x, int32_t y, float t, float ux, float 
     const float distance = std::fabs(t);
     if (!(distance <= kOutlineBand))
         return;
-    const int32_t coverage = int32_t(std::nearbyint(std::min((kOutlineBand - distance) * 255.0f, 255.0f)));
+    const int32_t coverage = RoundCoverage(std::min((kOutlineBand - distance) * 255.0f, 255.0f));
     if (coverage <= 0)
         return;
     uint32_t* pixel = PixelAt(x, y);
@@ -166,8 +144,8 @@ void COutlinePainter::PaintPixel(int32_t x, int32_t y, float t, float ux, float 
         phi += kTwoPiFloat;
     const tSinCos profile = LookUpSinCosInterpolated(phi);
     const SurfaceNormal normal{profile.cosine * ux, profile.cosine * uy, -profile.sine};
-    const uint32_t shaded = m_renderer.ShadeCell(normal, RingBase(*pixel), 0);
-    *pixel = coverage >= 255 ? shaded : BlendChannels(*pixel, shaded, coverage);
+    const uint32_t shaded = m_renderer.ShadeCell(normal, RingBaseFast(*pixel), 0);
+    *pixel = coverage >= 255 ? shaded : BlendChannelsFast(*pixel, shaded, coverage);
 }
 
 void COutlinePainter::PaintRoundRing(float cx, float cy, float r)

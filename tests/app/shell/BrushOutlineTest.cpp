@@ -9,6 +9,7 @@
 
 #include "app/shell/BrushOutline.h"
 #include "app/shell/COffsetAngles.h"
+#include "app/shell/OutlinePixels.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
@@ -328,6 +329,55 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         }
     }
     EXPECT_GT(painted, 300000);
+}
+
+// Every colour's base and every blend of two channel values at every coverage, in each channel
+// with random neighbours, come out of the fast arithmetic as out of the plain rules.
+TEST(OutlinePixelsTest, TheFastBaseAndBlendGiveThePlainChannelsForEveryValue)
+{
+    std::mt19937 random(241);
+    for (uint32_t colour = 0; colour < (1u << 24); ++colour) {
+        const uint32_t pixel = colour | (random() & 0xFF000000u);
+        // Asserted only where they differ: sixteen million assertions take seconds.
+        if (RingBaseFast(pixel) != RingBase(pixel)) {
+            ASSERT_EQ(RingBaseFast(pixel), RingBase(pixel)) << std::hex << pixel;
+        }
+    }
+    for (int32_t coverage = 0; coverage <= 255; ++coverage)
+        for (uint32_t o = 0; o < 256; ++o)
+            for (uint32_t s = 0; s < 256; ++s) {
+                // The neighbours vary with a cheap hash of the three values.
+                const uint32_t hash = (o * 0x9E3779B1u) ^ (s * 0x85EBCA77u) ^ (uint32_t(coverage) * 0xC2B2AE3Du);
+                const int shift = int((o + s + uint32_t(coverage)) % 4) * 8;
+                const uint32_t others = hash & ~(0xFFu << shift), more = (hash * 0x27D4EB2Fu) & ~(0xFFu << shift);
+                const uint32_t old = others | o << shift, shaded = more | s << shift;
+                if (BlendChannelsFast(old, shaded, coverage) != BlendChannels(old, shaded, coverage)) {
+                    ASSERT_EQ(BlendChannelsFast(old, shaded, coverage), BlendChannels(old, shaded, coverage))
+                        << std::hex << old << " " << shaded << " " << std::dec << coverage;
+                }
+            }
+}
+
+// The coverage rounds as nearbyint does: halves to even, and what lies beside them to the nearer.
+TEST(OutlinePixelsTest, CoverageRoundsAsNearbyint)
+{
+    std::vector<float> values;
+    for (int32_t k = 0; k <= 255; ++k)
+        for (const float v : {float(k), float(k) + 0.5f})
+            for (const float near : {std::nextafter(v, -1.0f), v, std::nextafter(v, 256.0f)})
+                values.push_back(near);
+    std::mt19937 random(255);
+    std::uniform_real_distribution<float> unit(0.0f, 255.0f);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(unit(random));
+    for (const float v : values) {
+        if (v < 0.0f)
+            continue;
+        ASSERT_EQ(RoundCoverage(v), int32_t(std::nearbyint(v))) << v;
+    }
+    EXPECT_EQ(RoundCoverage(0.5f), 0);
+    EXPECT_EQ(RoundCoverage(1.5f), 2);
+    EXPECT_EQ(RoundCoverage(254.5f), 254);
 }
 
 // The angle of every offset the table can keep, asked for twice, and of offsets beyond it, is
