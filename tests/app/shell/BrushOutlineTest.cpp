@@ -714,10 +714,20 @@ TEST(OutlineCoverTest, ASmallOvalTakesFewRectanglesAndALargeRingKeepsItsMiddleOu
             CRegion region;
             for (const tCRect& r : rects)
                 ASSERT_EQ(region.AddRect(r), kResOk);
-            CoverForRedraw(rects, {0, 0, 900, 700});
+            const tCRect bounds{0, 0, 900, 700};
+            const std::vector<int> wanted = Coverings(rects, bounds);
+            CoverForRedraw(rects, bounds);
             EXPECT_FALSE(Inside(rects, 450, 350));
             EXPECT_FALSE(Inside(rects, 450 - int32_t(radius) + 50, 350));
             EXPECT_LE(cost(rects), cost(region)) << radius << (moved ? " moved" : "");
+            // Every pixel of the ring's sectors is redrawn, once.
+            const std::vector<int> got = Coverings(rects, bounds);
+            for (size_t at = 0; at < got.size(); ++at) {
+                ASSERT_LE(got[at], 1) << radius << " at " << at % 900 << "," << at / 900;
+                if (wanted[at] > 0) {
+                    ASSERT_EQ(got[at], 1) << radius << (moved ? " moved" : "") << " at " << at % 900 << "," << at / 900;
+                }
+            }
         }
 }
 
