@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/COffsetAngles.h"
+#include "app/shell/OutlinePixels.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
@@ -22,29 +24,9 @@ float Square(float v) { return v * v; }
 int32_t FloorToPixel(float v) { return int32_t(std::floor(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
 int32_t CeilToPixel(float v) { return int32_t(std::ceil(std::clamp(v, -kFarOutlinePixel, kFarOutlinePixel))); }
 
-// Each colour channel moved halfway towards 241; alpha kept.
-uint32_t RingBase(uint32_t colour)
-{
-    uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int32_t c = int32_t((colour >> shift) & 255u);
-        out |= uint32_t(c + (241 - c) / 2) << shift;
-    }
-    return out;
-}
-
-// old + ((shaded - old + 1) x coverage) / 256 in each channel, the division rounding down.
-uint32_t BlendChannels(uint32_t old, uint32_t shaded, int32_t coverage)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int32_t o = int32_t((old >> shift) & 255u);
-        const int32_t s = int32_t((shaded >> shift) & 255u);
-        const int32_t v = o + (((s - o + 1) * coverage) >> 8);
-        out |= uint32_t(std::clamp(v, 0, 255)) << shift;
-    }
-    return out;
-}
+// A whole pixel within the far bounds, which a float holds exactly, as it does the whole offsets
+// of a view's pixels from it.
+bool IsWholePixel(float v) { return std::fabs(v) <= kFarOutlinePixel && v == std::floor(v); }
 
 // The real x range [first, last] where A x^2 + B x + C <= limit, A > 0; false when none.
 bool QuadraticSpan(double a, double b, double c, double limit, double* first, double* last)
@@ -56,6 +38,57 @@ bool QuadraticSpan(double a, double b, double c, double limit, double* first, do
     *first = (-b - root) / (2.0 * a);
     *last = (-b + root) / (2.0 * a);
     return true;
+}
+
+// The columns [*first, *last] a row skips, with [from, to] too: both when they meet, else the
+// longer; a range with first > last is empty.
+void AddSkip(int32_t from, int32_t to, int32_t* first, int32_t* last)
+{
+    if (from > to)
+        return;
+    if (*first <= *last && to >= *first - 1 && from <= *last + 1) {
+        *first = std::min(*first, from);
+        *last = std::max(*last, to);
+    } else if (*first > *last || to - from > *last - *first) {
+        *first = from;
+        *last = to;
+    }
+}
+
+// The rows of the ellipse u^2 / P + v^2 / Q <= 1 about the pen, u along the direction (c, s)
+// and v across it: the real offsets from the pen that a row at offset dy holds.
+struct OvalRows {
+    double a = 0.0;
+    double b = 0.0;
+    double k = 0.0;
+    bool empty = true;
+
+    bool Span(double dy, double* first, double* last) const
+    {
+        return !empty && QuadraticSpan(a, 2.0 * b * dy, k * dy * dy, 1.0, first, last);
+    }
+};
+
+OvalRows EllipseRows(double p, double q, double c, double s)
+{
+    OvalRows rows;
+    if (!(p > 0.0) || !(q > 0.0))
+        return rows;
+    rows.a = c * c / p + s * s / q;
+    rows.b = c * s * (1.0 / p - 1.0 / q);
+    rows.k = s * s / p + c * c / q;
+    rows.empty = false;
+    return rows;
+}
+
+// An ellipse around the points whose squared distance from the pen is at most B + S cos^2 psi,
+// psi their angle from (c, s), B > 0 and B + S > 0: along (c, s) it reaches sqrt(B + S) and
+// across it (B + S) / sqrt(B + 2S) when S >= 0; else across sqrt(B) and along B / sqrt(B - S).
+OvalRows OuterRows(double bound, double span, double c, double s)
+{
+    if (span >= 0.0)
+        return EllipseRows(bound + span, (bound + span) * (bound + span) / (bound + 2.0 * span), c, s);
+    return EllipseRows(bound * bound / (bound - span), bound, c, s);
 }
 
 }  // namespace
@@ -71,8 +104,9 @@ EllipseFrame::EllipseFrame(const OutlineShape& shape)
     stretch = 1.5f - 0.5f * shape.tilt;
 }
 
-COutlinePainter::COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip)
-    : m_renderer(renderer), m_nav(target, clip)
+COutlinePainter::COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip,
+                                 COffsetAngles* angles)
+    : m_renderer(renderer), m_angles(angles), m_nav(target, clip)
 {
     if (target && m_nav.IsLocked() && m_nav.GetBytesPerPixel() == 4) {
         const tCPoint origin = target->GetOrigin();
@@ -101,7 +135,7 @@ void COutlinePainter::PaintPixel(int32_t x, int32_t y, float t, float ux, float 
     const float distance = std::fabs(t);
     if (!(distance <= kOutlineBand))
         return;
-    const int32_t coverage = int32_t(std::nearbyint(std::min((kOutlineBand - distance) * 255.0f, 255.0f)));
+    const int32_t coverage = RoundCoverage(std::min((kOutlineBand - distance) * 255.0f, 255.0f));
     if (coverage <= 0)
         return;
     uint32_t* pixel = PixelAt(x, y);
@@ -110,8 +144,8 @@ void COutlinePainter::PaintPixel(int32_t x, int32_t y, float t, float ux, float 
         phi += kTwoPiFloat;
     const tSinCos profile = LookUpSinCosInterpolated(phi);
     const SurfaceNormal normal{profile.cosine * ux, profile.cosine * uy, -profile.sine};
-    const uint32_t shaded = m_renderer.ShadeCell(normal, RingBase(*pixel), 0);
-    *pixel = coverage >= 255 ? shaded : BlendChannels(*pixel, shaded, coverage);
+    const uint32_t shaded = m_renderer.ShadeCell(normal, RingBaseFast(*pixel), 0);
+    *pixel = coverage >= 255 ? shaded : BlendChannelsFast(*pixel, shaded, coverage);
 }
 
 void COutlinePainter::PaintRoundRing(float cx, float cy, float r)
@@ -245,9 +279,10 @@ bool COutlinePainter::StartOilOval(const OutlineShape& shape, OilOval* oval, tCR
     return true;
 }
 
-void COutlinePainter::PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared)
+void COutlinePainter::PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared,
+                                        float angle)
 {
-    const tSinCos at = LookUpSinCosInterpolated(std::atan2(dy, dx) - oval.orientation);
+    const tSinCos at = LookUpSinCosInterpolated(angle - oval.orientation);
     const float c2 = at.cosine * at.cosine, s2 = at.sine * at.sine, sum = c2 + s2;
     if (!(sum > 0.0f))
         return;
@@ -288,7 +323,7 @@ void COutlinePainter::WalkOilOvalPlain(const OutlineShape& shape, const OilOval&
             const float squared = dx * dx + dy * dy;
             if (squared > oval.outerSquared || squared < oval.innerSquared)
                 continue;
-            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared, std::atan2(dy, dx));
         }
     }
 }
@@ -300,25 +335,47 @@ void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& 
     // pixel's offset in doubles, cos2 is within 3e-6 of the table's; with the floats' rounding
     // a limit moves by at most 4e-6 of the outer radii squared, and the bound keeps a margin of
     // 25 times that. Rows skip the pixels more than two pixels outside the outer circle or inside
-    // the inner one, which the squared distances rule out as well.
+    // the inner one, which the squared distances rule out as well, and those more than a pixel
+    // outside an ellipse around the outer limit or inside one within the inner limit, which the
+    // bound rules out. The ellipses keep a squared pixel beyond the limits against their own
+    // rounding. Within the inner limit lies the ellipse of its axes: the harmonic mean of aIn
+    // and bIn weighted by cos2 and 1 - cos2 is at most their mean.
     const double cosine = std::cos(double(oval.orientation)), sine = std::sin(double(oval.orientation));
     const double margin = 1e-4 * (double(oval.aOut) + double(oval.bOut)) + 1e-2;
     const double inSpan = double(oval.aIn) - double(oval.bIn), outSpan = double(oval.aOut) - double(oval.bOut);
+    const OvalRows outerRows = OuterRows(double(oval.bOut) + margin + 1.0, outSpan, cosine, sine);
+    const OvalRows innerRows =
+        EllipseRows(double(oval.aIn) - margin - 1.0, double(oval.bIn) - margin - 1.0, cosine, sine);
     const double cx = shape.x;
+    // About a pen on a whole pixel the offsets are whole, and their floats exact: the angles
+    // come from the table.
+    const bool whole = m_angles && IsWholePixel(shape.x) && IsWholePixel(shape.y);
+    const int32_t penX = whole ? int32_t(shape.x) : 0, penY = whole ? int32_t(shape.y) : 0;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         const float dy = float(y) - shape.y;
         const double rowDy = double(dy) * double(dy);
+        double outerFirst = 0.0, outerLast = 0.0;
+        if (!outerRows.Span(dy, &outerFirst, &outerLast))
+            continue;
         const double reach = std::sqrt(std::max(double(oval.outerSquared) - rowDy, 0.0)) + 2.0;
+        const int32_t first =
+            std::max({box.left, CeilToPixel(float(cx - reach)), CeilToPixel(float(cx + outerFirst - 1.0))});
+        const int32_t last =
+            std::min({box.right, FloorToPixel(float(cx + reach)), FloorToPixel(float(cx + outerLast + 1.0))});
+        // Columns strictly within (cx - hole, cx + hole) lie inside the inner circle, and those
+        // within (cx + innerFirst + 1, cx + innerLast - 1) inside the inner ellipse.
         const double innerRow = double(oval.innerSquared) - rowDy;
         const double hole = innerRow > 0.0 ? std::sqrt(innerRow) - 2.0 : 0.0;
-        const int32_t first = std::max(box.left, CeilToPixel(float(cx - reach)));
-        const int32_t last = std::min(box.right, FloorToPixel(float(cx + reach)));
-        // Columns strictly within (cx - hole, cx + hole) lie inside the inner circle.
-        const int32_t holeFirst = hole > 0.0 ? FloorToPixel(float(cx - hole)) + 1 : last + 1;
-        const int32_t holeLast = hole > 0.0 ? CeilToPixel(float(cx + hole)) - 1 : last;
+        int32_t skipFirst = 1, skipLast = 0;
+        if (hole > 0.0)
+            AddSkip(FloorToPixel(float(cx - hole)) + 1, CeilToPixel(float(cx + hole)) - 1, &skipFirst, &skipLast);
+        double innerFirst = 0.0, innerLast = 0.0;
+        if (innerRows.Span(dy, &innerFirst, &innerLast))
+            AddSkip(FloorToPixel(float(cx + innerFirst + 1.0)) + 1, CeilToPixel(float(cx + innerLast - 1.0)) - 1,
+                    &skipFirst, &skipLast);
         for (int32_t x = first; x <= last; ++x) {
-            if (x == holeFirst && holeLast >= holeFirst) {
-                x = holeLast;
+            if (x >= skipFirst && x <= skipLast) {
+                x = skipLast;
                 continue;
             }
             const float dx = float(x) - shape.x;
@@ -333,7 +390,8 @@ void COutlinePainter::WalkOilOvalFast(const OutlineShape& shape, const OilOval& 
                     exact > double(oval.bOut) + cos2 * outSpan + margin)
                     continue;
             }
-            PaintOilOvalPixel(oval, x, y, dx, dy, squared);
+            PaintOilOvalPixel(oval, x, y, dx, dy, squared,
+                              whole ? m_angles->At(x - penX, y - penY) : std::atan2(dy, dx));
         }
     }
 }

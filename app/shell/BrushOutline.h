@@ -8,6 +8,7 @@
 #include "toolkit/imaging/CImNav.h"
 
 class CImage;
+class COffsetAngles;
 class CStandardRenderer;
 
 // The brush outline is a thin relief line painted straight into the painting view's pixels: a
@@ -49,7 +50,9 @@ struct EllipseFrame {
 // by the band's coverage at that pixel.
 class COutlinePainter {
 public:
-    COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip);
+    // `angles`, when given, serves the fast oil oval the angles of its pixels.
+    COutlinePainter(const CStandardRenderer& renderer, CImage* target, const tCRect& clip,
+                    COffsetAngles* angles = nullptr);
 
     // Ring of radius r about (cx, cy).
     void PaintRoundRing(float cx, float cy, float r);
@@ -76,8 +79,8 @@ private:
     // False when the oval paints nothing in the clip; else its measures and the box to walk.
     bool StartOilOval(const OutlineShape& shape, OilOval* oval, tCRect* box) const;
     // A pixel of the oval at (dx, dy) from the pen, whose squared distance lies between the
-    // circles around the oval: its angle places it in the ring or not, and paints it.
-    void PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared);
+    // circles around the oval: its angle atan2(dy, dx) places it in the ring or not, and paints it.
+    void PaintOilOvalPixel(const OilOval& oval, int32_t x, int32_t y, float dx, float dy, float squared, float angle);
     void PaintOilOval(const OutlineShape& shape, bool fast);
     // The pixels of the box that lie between the circles around the oval, each by its angle; or
     // only those the bound leaves.
@@ -85,6 +88,7 @@ private:
     void WalkOilOvalFast(const OutlineShape& shape, const OilOval& oval, const tCRect& box);
 
     const CStandardRenderer& m_renderer;
+    COffsetAngles* m_angles = nullptr;
     CImNav m_nav;
     // The locked pixels in view coordinates.
     tCRect m_area;
@@ -102,6 +106,16 @@ void AddSegmentArea(std::vector<tCRect>& rects, CFloatPoint from, CFloatPoint to
 void AddTiltedEllipseArea(std::vector<tCRect>& rects, const OutlineShape& shape, CFloatPoint* points);
 // The four points: the ends of the oval's axes; 12 sectors about the pen follow the ring.
 void AddOilOvalArea(std::vector<tCRect>& rects, const OutlineShape& shape, CFloatPoint* points);
+
+// What the redraw of one more rectangle costs, as many pixels composited.
+inline constexpr int64_t kRedrawRectCost = 400;
+
+// Replaces `rects` by rectangles that hold every pixel of theirs within `bounds` once, for the
+// least redraw cost in rectangles and pixels: horizontal bands of one height, in each the
+// rectangles' parts joined where they overlap or where the gap costs less than a rectangle, the
+// height the cheapest of a few; or, when that takes many rectangles, the rectangles themselves
+// cut apart where they overlap, if that costs less.
+void CoverForRedraw(std::vector<tCRect>& rects, const tCRect& bounds);
 
 // Outline points 1 and 2 of the palette knife's and the paint roller's line: (0, -L) and (0, L)
 // with L = R x lengthFactor, turned by theta and moved to the pen.

@@ -3,6 +3,7 @@
 
 #include "app/shell/BrushOutline.h"
 #include "toolkit/core/SineTable.h"
+#include "toolkit/widgets/CRegion.h"
 
 // What each outline shape invalidates: chains of small rectangles that follow the shape, so
 // that the canvas does not composite the inside of a large outline again on every move.
@@ -70,6 +71,45 @@ void AddSectors(std::vector<tCRect>& rects, double cx, double cy, double start, 
         radii(from, to, &inner, &outer);
         rects.push_back(SectorRect(cx, cy, from, to, std::max(inner, 0.0), outer));
     }
+}
+
+// A cover of more band rectangles than this is compared with the rectangles cut apart.
+constexpr int64_t kBandsBeforeCutting = 16;
+
+int64_t Area(const tCRect& r) { return int64_t(r.Width()) * r.Height(); }
+
+// Walks the cover of `rects` (sorted by their left edges) on bands `height` high from `top`:
+// in each band the parts of the rectangles that meet it, joined from left to right where they
+// overlap or where joining costs less than another rectangle. Each joined rectangle goes to
+// `take`; the answer is the cover's cost.
+template <typename Take>
+int64_t WalkBands(const std::vector<tCRect>& rects, int32_t top, int32_t bottom, int32_t height, Take take)
+{
+    int64_t cost = 0;
+    for (int32_t bandTop = top; bandTop < bottom; bandTop += std::min(height, bottom - bandTop)) {
+        const int32_t bandBottom = bandTop + std::min(height, bottom - bandTop);
+        tCRect joined;
+        for (const tCRect& r : rects) {
+            const tCRect part{r.left, std::max(r.top, bandTop), r.right, std::min(r.bottom, bandBottom)};
+            if (part.IsEmpty())
+                continue;
+            if (!joined.IsEmpty()) {
+                const tCRect both = joined.Union(part);
+                if (part.left < joined.right || Area(both) - Area(joined) - Area(part) <= kRedrawRectCost) {
+                    joined = both;
+                    continue;
+                }
+                take(joined);
+                cost += Area(joined) + kRedrawRectCost;
+            }
+            joined = part;
+        }
+        if (!joined.IsEmpty()) {
+            take(joined);
+            cost += Area(joined) + kRedrawRectCost;
+        }
+    }
+    return cost;
 }
 
 CFloatPoint Turned(const OutlineShape& shape, double along, double across)
@@ -171,6 +211,57 @@ void AddOilOvalArea(std::vector<tCRect>& rects, const OutlineShape& shape, CFloa
         *inner = std::min(r0, r1) - kOutlineAreaBand;
         *outer = std::max(r0, r1) + kOutlineAreaBand;
     });
+}
+
+void CoverForRedraw(std::vector<tCRect>& rects, const tCRect& bounds)
+{
+    tCRect extent;
+    size_t kept = 0;
+    for (const tCRect& r : rects) {
+        const tCRect inside = r.Intersect(bounds);
+        if (inside.IsEmpty())
+            continue;
+        extent = kept == 0 ? inside : extent.Union(inside);
+        rects[kept++] = inside;
+    }
+    rects.resize(kept);
+    if (kept == 0)
+        return;
+    std::vector<tCRect> sorted = rects;
+    std::sort(sorted.begin(), sorted.end(), [](const tCRect& a, const tCRect& b) { return a.left < b.left; });
+    // Bands of 8 pixels and twice that until one band holds everything.
+    int32_t bestHeight = 0;
+    int64_t bestCost = 0;
+    int64_t bestCount = 0;
+    for (int32_t height = 8;; height *= 2) {
+        int64_t count = 0;
+        const int64_t cost = WalkBands(sorted, extent.top, extent.bottom, height, [&](const tCRect&) { ++count; });
+        if (bestHeight == 0 || cost < bestCost) {
+            bestHeight = height;
+            bestCost = cost;
+            bestCount = count;
+        }
+        if (height >= extent.Height())
+            break;
+    }
+    // Around a large outline the rectangles themselves, cut apart where they overlap in their
+    // order as a region of them would be, may cost less than bands, which cannot follow a long
+    // diagonal closely; cutting them costs little beside redrawing that many.
+    if (bestCount > kBandsBeforeCutting) {
+        CRegion region;
+        bool cut = true;
+        for (const tCRect& r : rects)
+            cut = cut && region.AddRect(r) == kResOk;
+        int64_t cost = 0;
+        for (const tCRect& r : region)
+            cost += Area(r) + kRedrawRectCost;
+        if (cut && cost < bestCost) {
+            rects.assign(region.begin(), region.end());
+            return;
+        }
+    }
+    rects.clear();
+    WalkBands(sorted, extent.top, extent.bottom, bestHeight, [&](const tCRect& r) { rects.push_back(r); });
 }
 
 void SetLinePoints(const OutlineShape& shape, float lengthFactor, CFloatPoint* points)

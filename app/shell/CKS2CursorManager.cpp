@@ -307,11 +307,14 @@ tResult CKS2CursorManager::DrawToolCursor(const CPenSample* sample, uint32_t pre
     const bool changed = !SameRecord(next, old) || erase;
     // Pass 0 takes the previous outline away, pass 1 puts the new one.
     const bool now = next.penDown != 0;
+    m_rects.clear();
     if (old.toolId != -1 && changed)
         InvalidateOutline(old, true, now);
     m_record = next;
-    if (changed)
+    if (changed) {
         InvalidateOutline(m_record, false, now);
+        FlushRects();
+    }
     if (present)
         m_host->PresentView(m_canvas->GetView());
     m_penDownMark = pen ? 1 : 0;
@@ -341,7 +344,6 @@ void CKS2CursorManager::InvalidateOutline(const OutlineRecord& record, bool oldP
 {
     const OutlineShape shape = ShapeOf(record);
     const bool before = m_penDownMark != 0;
-    m_rects.clear();
     switch (record.toolId) {
     case kCrayon:
     case kChalk:
@@ -395,12 +397,12 @@ void CKS2CursorManager::InvalidateOutline(const OutlineRecord& record, bool oldP
     default:
         break;
     }
-    FlushRects();
 }
 
 void CKS2CursorManager::FlushRects()
 {
     CWidget* view = m_canvas->GetView();
+    CoverForRedraw(m_rects, {0, 0, view->GetRect().Width(), view->GetRect().Height()});
     for (const tCRect& rect : m_rects)
         m_host->InvalidateView(view, rect);
 }
@@ -414,7 +416,7 @@ void CKS2CursorManager::DrawToolOverlay(const tCRect& clip, CImage* target)
     CStandardRenderer* renderer = m_canvas->GetRenderer();
     if (!renderer)
         return;
-    COutlinePainter painter(*renderer, target, clip);
+    COutlinePainter painter(*renderer, target, clip, &m_angles);
     const OutlineShape shape = ShapeOf(m_record);
     const bool down = m_record.penDown != 0;
     switch (m_record.toolId) {

@@ -6,6 +6,7 @@
 
 #include "app/shell/BrushOutline.h"
 #include "app/shell/CFloatPoint.h"
+#include "app/shell/COffsetAngles.h"
 #include "app/shell/ICursorHost.h"
 #include "app/shell/ShellResources.h"
 #include "toolkit/core/CPenSample.h"
@@ -124,4 +125,5 @@ private:
     CFloatPoint m_points[4];
     // The rectangles of one invalidation, kept to spare allocations.
     std::vector<tCRect> m_rects;
+    COffsetAngles m_angles;
 };

@@ -109,8 +109,13 @@ private:
     CPixel SampleFast(int64_t x, int64_t y) const;
     CPixel BoxAverageFast(int64_t x, int64_t y) const;
     CPixel VeilFast(CPixel pixel, int64_t x, int64_t y, WrapCursor* columns, WrapCursor* rows) const;
-    // A run of busy pixels whose painting positions are already flipped.
+    // A run of busy pixels whose painting positions are already flipped: the pixels that show
+    // opaque cells one to a pixel are copied, the others take PaintRunEach.
     void PaintRun(const ViewRowWalk& run, CPixel* out) const;
+    void PaintRunEach(const ViewRowWalk& run, CPixel* out) const;
+    // Pixels [*first, *last) of the run each show their cell alone: one cell a pixel, no weight
+    // to the next column or row, both within the inner cells; false when there are none.
+    bool FindWholeCells(const ViewRowWalk& run, int64_t* first, int64_t* last) const;
     void VeilRun(const ViewRowWalk& run, CPixel* out) const;
     CPixel Interpolate(int64_t x, int64_t y) const;
     CPixel BoxAverage(int64_t x, int64_t y) const;

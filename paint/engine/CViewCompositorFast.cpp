@@ -290,8 +290,60 @@ void CViewCompositor::ComposeRowFast(const ViewRowWalk& walk, CPixel* out) const
         VeilRun(busy, out + first);
 }
 
-// The painting over its background along a run whose positions are already flipped.
+bool CViewCompositor::FindWholeCells(const ViewRowWalk& run, int64_t* first, int64_t* last) const
+{
+    const int64_t row = SampleIndex(run.paintY);
+    if (m_settings.boxAverage || run.paintStepX != 0x10000 || run.paintStepY != 0 || row < 0 || row >= m_height - 1 ||
+        ViewWeight(run.paintX, m_settings.dragging) != 0 || ViewWeight(run.paintY, m_settings.dragging) != 0)
+        return false;
+    // Pixel i shows column `column` + i.
+    const int64_t column = SampleIndex(run.paintX);
+    *first = std::clamp<int64_t>(-column, 0, run.count);
+    *last = std::clamp<int64_t>(m_width - 1 - column, *first, run.count);
+    return *first < *last;
+}
+
+// The pixels of opaque cells are those cells; runs of other cells go through the rules.
 void CViewCompositor::PaintRun(const ViewRowWalk& run, CPixel* out) const
+{
+    int64_t first = 0, last = 0;
+    if (!FindWholeCells(run, &first, &last)) {
+        PaintRunEach(run, out);
+        return;
+    }
+    const auto part = [&](int64_t from, int64_t to) {
+        ViewRowWalk piece = run;
+        piece.viewX = run.viewX + int32_t(from);
+        piece.count = int32_t(to - from);
+        piece.paintX = run.paintX + from * run.paintStepX;
+        piece.shadowX = run.shadowX + from * run.shadowStepX;
+        piece.shadowY = run.shadowY + from * run.shadowStepY;
+        if (piece.count > 0)
+            PaintRunEach(piece, out + from);
+    };
+    part(0, first);
+    // Cell k of `cells` is under pixel first + k.
+    const CPixel* cells = m_composite.Pixels(int32_t(SampleIndex(run.paintY))) + (SampleIndex(run.paintX) + first);
+    CPixel* pixels = out + first;
+    const int64_t count = last - first;
+    for (int64_t k = 0; k < count;) {
+        int64_t end = k;
+        while (end < count && cells[end] >= 0xFF000000u) {
+            pixels[end] = cells[end];
+            ++end;
+        }
+        k = end;
+        while (end < count && cells[end] < 0xFF000000u)
+            ++end;
+        part(first + k, first + end);
+        k = end;
+    }
+    part(last, run.count);
+}
+
+// The painting over its background along a run whose positions are already flipped, pixel by
+// pixel.
+void CViewCompositor::PaintRunEach(const ViewRowWalk& run, CPixel* out) const
 {
     const CPixel* tinted = TintedRow(run.viewY);
     const int32_t textureWidth = tinted ? m_texture.GetWidth() : 1;

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "app/shell/BrushOutline.h"
+#include "app/shell/COffsetAngles.h"
+#include "app/shell/OutlinePixels.h"
 #include "paint/engine/CStandardRenderer.h"
 #include "toolkit/core/SineTable.h"
 #include "toolkit/imaging/CImage.h"
+#include "toolkit/widgets/CRegion.h"
 
 namespace {
 
@@ -278,7 +283,8 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
 {
     std::mt19937 random(122);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float angles[] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f, 6.2831855f};
+    const float turns[] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f, 6.2831855f};
+    COffsetAngles angles;
     int64_t painted = 0;
     for (int trial = 0; trial < 240; ++trial) {
         const bool large = trial % 20 == 19;
@@ -286,10 +292,12 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         OutlineShape shape;
         shape.radius = large ? 200.0f + unit(random) * 360.0f : 8.0f + unit(random) * 192.0f;
         shape.secondary = shape.radius * (trial % 3 == 0 ? 0.5f : 0.05f + unit(random) * 1.95f);
-        shape.angle = trial < 25 ? angles[trial % 5] + (trial / 5 % 2) * 1e-3f : unit(random) * 6.2831855f;
+        shape.angle = trial < 25 ? turns[trial % 5] + (trial / 5 % 2) * 1e-3f : unit(random) * 6.2831855f;
         const float reach = 0.9f * std::max(shape.radius, shape.secondary) + 3.0f;
+        // Pens on whole pixels, whose angles the fast walk keeps from shape to shape, half a
+        // pixel off them, and anywhere.
         shape.x = trial % 4 == 0 ? std::floor(unit(random) * float(side)) : unit(random) * float(side);
-        shape.y = trial % 4 == 1 ? std::floor(unit(random) * float(side)) + 0.5f : unit(random) * float(side);
+        shape.y = trial % 4 < 2 ? std::floor(unit(random) * float(side)) + (trial % 4) * 0.5f : unit(random) * float(side);
         if (trial % 2 == 0) {
             // Most shapes whole within the view.
             shape.x = std::clamp(shape.x, reach, float(side) - reach);
@@ -308,7 +316,7 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         FillVaried(plain);
         FillVaried(fast);
         COutlinePainter(renderer, &plain, clip).PaintOilOvalReference(shape);
-        COutlinePainter(renderer, &fast, clip).PaintOilOval(shape);
+        COutlinePainter(renderer, &fast, clip, &angles).PaintOilOval(shape);
         CImNav plainNav(&plain), fastNav(&fast);
         CImage ground(side, side);
         FillVaried(ground);
@@ -321,6 +329,73 @@ TEST_F(BrushOutlineTest, TheFastOilOvalPaintsWhatThePlainWalkPaints)
         }
     }
     EXPECT_GT(painted, 300000);
+}
+
+// Every colour's base and every blend of two channel values at every coverage, in each channel
+// with random neighbours, come out of the fast arithmetic as out of the plain rules.
+TEST(OutlinePixelsTest, TheFastBaseAndBlendGiveThePlainChannelsForEveryValue)
+{
+    std::mt19937 random(241);
+    for (uint32_t colour = 0; colour < (1u << 24); ++colour) {
+        const uint32_t pixel = colour | (random() & 0xFF000000u);
+        // Asserted only where they differ: sixteen million assertions take seconds.
+        if (RingBaseFast(pixel) != RingBase(pixel)) {
+            ASSERT_EQ(RingBaseFast(pixel), RingBase(pixel)) << std::hex << pixel;
+        }
+    }
+    for (int32_t coverage = 0; coverage <= 255; ++coverage)
+        for (uint32_t o = 0; o < 256; ++o)
+            for (uint32_t s = 0; s < 256; ++s) {
+                // The neighbours vary with a cheap hash of the three values.
+                const uint32_t hash = (o * 0x9E3779B1u) ^ (s * 0x85EBCA77u) ^ (uint32_t(coverage) * 0xC2B2AE3Du);
+                const int shift = int((o + s + uint32_t(coverage)) % 4) * 8;
+                const uint32_t others = hash & ~(0xFFu << shift), more = (hash * 0x27D4EB2Fu) & ~(0xFFu << shift);
+                const uint32_t old = others | o << shift, shaded = more | s << shift;
+                if (BlendChannelsFast(old, shaded, coverage) != BlendChannels(old, shaded, coverage)) {
+                    ASSERT_EQ(BlendChannelsFast(old, shaded, coverage), BlendChannels(old, shaded, coverage))
+                        << std::hex << old << " " << shaded << " " << std::dec << coverage;
+                }
+            }
+}
+
+// The coverage rounds as nearbyint does: halves to even, and what lies beside them to the nearer.
+TEST(OutlinePixelsTest, CoverageRoundsAsNearbyint)
+{
+    std::vector<float> values;
+    for (int32_t k = 0; k <= 255; ++k)
+        for (const float v : {float(k), float(k) + 0.5f})
+            for (const float near : {std::nextafter(v, -1.0f), v, std::nextafter(v, 256.0f)})
+                values.push_back(near);
+    std::mt19937 random(255);
+    std::uniform_real_distribution<float> unit(0.0f, 255.0f);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(unit(random));
+    for (const float v : values) {
+        if (v < 0.0f)
+            continue;
+        ASSERT_EQ(RoundCoverage(v), int32_t(std::nearbyint(v))) << v;
+    }
+    EXPECT_EQ(RoundCoverage(0.5f), 0);
+    EXPECT_EQ(RoundCoverage(1.5f), 2);
+    EXPECT_EQ(RoundCoverage(254.5f), 254);
+}
+
+// The angle of every offset the table can keep, asked for twice, and of offsets beyond it, is
+// what atan2 answers, to the bit.
+TEST(OffsetAnglesTest, EveryAngleIsAtan2sOwnWhetherKeptOrNot)
+{
+    COffsetAngles angles;
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t dy = -100; dy <= 100; ++dy)
+            for (int32_t dx = -100; dx <= 100; ++dx)
+                ASSERT_TRUE(same(angles.At(dx, dy), std::atan2(float(dy), float(dx)))) << dx << "," << dy;
+    for (const int32_t far : {-2000000000, -97, 97, 5000, 2000000000}) {
+        EXPECT_TRUE(same(angles.At(far, 3), std::atan2(3.0f, float(far))));
+        EXPECT_TRUE(same(angles.At(-3, far), std::atan2(float(far), -3.0f)));
+    }
+    EXPECT_EQ(angles.At(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(angles.At(-1, 0), 3.1415927f);
 }
 
 TEST_F(BrushOutlineTest, ALineIsARidgeAlongTheSegmentWithRowsOnlyOverItsSpanWidenedByOneAndAHalf)
@@ -517,6 +592,143 @@ TEST_F(BrushOutlineTest, TheRingsTwelveRectanglesFollowTheAnnulusBetweenThreeAnd
         area += int64_t(r.Width()) * r.Height();
     // Far less than the 207 x 207 box.
     EXPECT_LT(area, 207 * 207 / 2);
+}
+
+// How many of `rects` hold each pixel of `area`.
+std::vector<int> Coverings(const std::vector<tCRect>& rects, const tCRect& area)
+{
+    std::vector<int> counts(size_t(area.Width()) * size_t(area.Height()));
+    for (const tCRect& r : rects)
+        for (int32_t y = std::max(r.top, area.top); y < std::min(r.bottom, area.bottom); ++y)
+            for (int32_t x = std::max(r.left, area.left); x < std::min(r.right, area.right); ++x)
+                ++counts[size_t(y - area.top) * size_t(area.Width()) + size_t(x - area.left)];
+    return counts;
+}
+
+TEST(OutlineCoverTest, TheCoverHoldsEveryPixelOfItsRectanglesInTheBoundsOnceAndNothingBeyond)
+{
+    BuildSineTable();
+    std::mt19937 random(8123);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const tCRect bounds{0, 0, 500, 400};
+    const tCRect around{-100, -100, 600, 500};
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<tCRect> rects;
+        CFloatPoint points[4];
+        OutlineShape shape;
+        shape.radius = 8.0f + unit(random) * (trial % 4 == 0 ? 300.0f : 60.0f);
+        shape.secondary = shape.radius * (0.1f + unit(random) * 0.9f);
+        shape.angle = unit(random) * 6.2831855f;
+        shape.x = unit(random) * 500.0f;
+        shape.y = unit(random) * 400.0f;
+        if (trial % 3 == 0) {
+            AddOilOvalArea(rects, shape, points);
+            shape.x += unit(random) * 20.0f;
+            shape.angle += unit(random);
+            AddOilOvalArea(rects, shape, points);
+        } else if (trial % 3 == 1) {
+            AddRingArea(rects, shape.x, shape.y, shape.radius);
+            SetRollerPoints(shape, points);
+            for (int i = 0; i < 4; ++i)
+                AddSegmentArea(rects, points[i], points[(i + 1) % 4]);
+        } else {
+            for (int i = 0; i < 1 + trial % 7; ++i) {
+                const int32_t left = int32_t(unit(random) * 600.0f) - 50, top = int32_t(unit(random) * 500.0f) - 50;
+                rects.push_back({left, top, left + int32_t(unit(random) * 120.0f), top + int32_t(unit(random) * 90.0f)});
+            }
+        }
+        const std::vector<int> wanted = Coverings(rects, around);
+        tCRect extent{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+        for (const tCRect& r : rects)
+            if (!r.Intersect(bounds).IsEmpty())
+                extent = extent.Union(r.Intersect(bounds));
+        std::vector<tCRect> cover = rects;
+        CoverForRedraw(cover, bounds);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << rects.size() << " rects, " << cover.size()
+                                        << " in the cover");
+        const std::vector<int> got = Coverings(cover, around);
+        for (int32_t y = around.top; y < around.bottom; ++y)
+            for (int32_t x = around.left; x < around.right; ++x) {
+                const size_t at = size_t(y - around.top) * size_t(around.Width()) + size_t(x - around.left);
+                const bool in = bounds.Contains({x, y}) && wanted[at] > 0;
+                ASSERT_LE(got[at], 1) << x << "," << y;
+                if (in) {
+                    ASSERT_EQ(got[at], 1) << x << "," << y;
+                }
+                if (got[at] > 0) {
+                    ASSERT_TRUE(extent.Contains({x, y})) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(OutlineCoverTest, AGapCheaperThanARectangleIsJoinedAndADearerOneIsNot)
+{
+    // A gap of 10 x 10 pixels costs less than a rectangle: one band of 16 holds the joined 30 x 10.
+    std::vector<tCRect> rects{{20, 0, 30, 10}, {0, 0, 10, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 30, 10}));
+    // A gap of 50 x 10 costs more: the two stay apart.
+    rects = {{60, 0, 70, 10}, {0, 0, 10, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 10, 10}));
+    EXPECT_EQ(rects[1], (tCRect{60, 0, 70, 10}));
+    // Clipped to the bounds; what lies outside them goes.
+    rects = {{-20, -5, 10, 10}, {200, 0, 210, 10}};
+    CoverForRedraw(rects, {0, 0, 100, 100});
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (tCRect{0, 0, 10, 10}));
+}
+
+TEST(OutlineCoverTest, ASmallOvalTakesFewRectanglesAndALargeRingKeepsItsMiddleOut)
+{
+    BuildSineTable();
+    // The oil oval of a 26-pixel brush, turned a little and moved two pixels.
+    OutlineShape shape{400.0f, 300.0f, 1.0f, 2.6f, 25.8f, 12.9f};
+    std::vector<tCRect> rects;
+    CFloatPoint points[4];
+    AddOilOvalArea(rects, shape, points);
+    shape.x += 2.0f;
+    shape.angle += 0.05f;
+    AddOilOvalArea(rects, shape, points);
+    ASSERT_EQ(rects.size(), 24u);
+    CoverForRedraw(rects, {0, 0, 800, 600});
+    EXPECT_LE(rects.size(), 3u);
+
+    // Rings of radius 200 and 300, alone and moved: the middle stays out, and the cover costs no
+    // more than the sectors cut apart where they overlap, as a region of them would be.
+    const auto cost = [](const auto& covering) {
+        int64_t sum = 0;
+        for (const tCRect& r : covering)
+            sum += int64_t(r.Width()) * r.Height() + kRedrawRectCost;
+        return sum;
+    };
+    for (const float radius : {200.0f, 300.0f})
+        for (const bool moved : {false, true}) {
+            rects.clear();
+            AddRingArea(rects, 450.0f, 350.0f, radius);
+            if (moved)
+                AddRingArea(rects, 453.0f, 352.0f, radius);
+            CRegion region;
+            for (const tCRect& r : rects)
+                ASSERT_EQ(region.AddRect(r), kResOk);
+            const tCRect bounds{0, 0, 900, 700};
+            const std::vector<int> wanted = Coverings(rects, bounds);
+            CoverForRedraw(rects, bounds);
+            EXPECT_FALSE(Inside(rects, 450, 350));
+            EXPECT_FALSE(Inside(rects, 450 - int32_t(radius) + 50, 350));
+            EXPECT_LE(cost(rects), cost(region)) << radius << (moved ? " moved" : "");
+            // Every pixel of the ring's sectors is redrawn, once.
+            const std::vector<int> got = Coverings(rects, bounds);
+            for (size_t at = 0; at < got.size(); ++at) {
+                ASSERT_LE(got[at], 1) << radius << " at " << at % 900 << "," << at / 900;
+                if (wanted[at] > 0) {
+                    ASSERT_EQ(got[at], 1) << radius << (moved ? " moved" : "") << " at " << at % 900 << "," << at / 900;
+                }
+            }
+        }
 }
 
 TEST_F(BrushOutlineTest, TheKnifeAndRollerPointsAreTurnedByTheAngle)

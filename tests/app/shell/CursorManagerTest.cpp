@@ -69,6 +69,14 @@ protected:
         const CPenSample sample{x, y, 0.5f, tilt, direction, 0};
         manager.UpdateCursor(view, &sample, 1);
     }
+    // What a round outline invalidates alone: the cover of its ring's area in the 800 x 600 view.
+    static std::vector<tCRect> RingCover(const OutlineRecord& record)
+    {
+        std::vector<tCRect> rects;
+        AddRingArea(rects, record.x, record.y, 0.9f * record.radius);
+        CoverForRedraw(rects, {0, 0, 800, 600});
+        return rects;
+    }
     uint32_t Painted(CImage& target) const
     {
         CImNav nav(&target);
@@ -181,7 +189,7 @@ TEST_F(CursorManagerTest, OverThePaintingTheOutlineReplacesBothCursorsAndIsDrawn
     EXPECT_FLOAT_EQ(manager.GetRecord().x, 200.0f);
     EXPECT_FLOAT_EQ(manager.GetRecord().y, 150.0f);
     EXPECT_EQ(manager.GetRecord().toolId, 4902);
-    EXPECT_EQ(host.invalidated.size(), 12u);
+    EXPECT_EQ(host.invalidated, RingCover(manager.GetRecord()));
     EXPECT_EQ(host.presents, 1);
     // The redraw painted the ring of 0.9 R around the pen and nothing at its middle.
     CImNav nav(&image);
@@ -197,9 +205,22 @@ TEST_F(CursorManagerTest, AnUnchangedOutlineInvalidatesNothingAndAMovedOneBothPl
     Heartbeat(200.0f, 150.0f);
     EXPECT_TRUE(host.invalidated.empty());
     EXPECT_TRUE(host.calls.empty());
+    const OutlineRecord before = manager.GetRecord();
     Heartbeat(210.0f, 150.0f);
-    EXPECT_EQ(host.invalidated.size(), 24u);
-    EXPECT_EQ(host.invalidated[0].left + 10, host.invalidated[12].left);
+    // Both rings' areas, in fewer rectangles than their 24 sectors, none overlapping another.
+    std::vector<tCRect> areas;
+    AddRingArea(areas, before.x, before.y, 0.9f * before.radius);
+    AddRingArea(areas, manager.GetRecord().x, manager.GetRecord().y, 0.9f * manager.GetRecord().radius);
+    EXPECT_EQ(manager.GetRecord().x, before.x + 10.0f);
+    for (const tCRect& area : areas)
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) {
+                int covering = 0;
+                for (const tCRect& r : host.invalidated)
+                    covering += r.Contains({x, y});
+                ASSERT_EQ(covering, 1) << x << "," << y;
+            }
+    EXPECT_LT(host.invalidated.size(), 12u);
 }
 
 // Between strokes the outline stands at the pointer, also after the view moved under it (a
@@ -320,7 +341,7 @@ TEST_F(CursorManagerTest, AnOutlineRemovedComesBackInTheSamePlace)
     EXPECT_EQ(manager.GetRecord().toolId, -1);
     host.Clear();
     manager.UpdateCursor(view, nullptr, 1);
-    EXPECT_EQ(host.invalidated.size(), 12u);
+    EXPECT_EQ(host.invalidated, RingCover(manager.GetRecord()));
     EXPECT_GT(Painted(image), 0u);
     EXPECT_EQ(manager.GetCurrentCursor(), -2);
 }
@@ -383,6 +404,7 @@ TEST_F(CursorManagerTest, ZoomingOutUnderEightPixelsGivesThePlainCursorAndZoomin
     Heartbeat(200.0f, 150.0f);
     const float radius = manager.GetRecord().radius;
     ASSERT_GT(radius, 8.0f);
+    const OutlineRecord shown = manager.GetRecord();
     host.Clear();
     ASSERT_EQ(canvas.SetZoom(7.5f / radius, 0), kResOk);
     Heartbeat(200.0f, 150.0f);
@@ -391,7 +413,7 @@ TEST_F(CursorManagerTest, ZoomingOutUnderEightPixelsGivesThePlainCursorAndZoomin
     EXPECT_EQ(host.Count("ShowCursor"), 1);
     EXPECT_EQ(manager.GetRecord().toolId, -1);
     // The old outline was invalidated and redrawn away.
-    EXPECT_EQ(host.invalidated.size(), 12u);
+    EXPECT_EQ(host.invalidated, RingCover(shown));
     EXPECT_EQ(Painted(image), 0u);
     host.Clear();
     Heartbeat(200.0f, 150.0f);

@@ -484,6 +484,13 @@ TEST(ViewCompositorTest, TheFastRowKernelGivesThePlainPixels)
             walk.paintStepX &= ~int64_t(0xFFFF);
         }
         walk.paintStepY = round % 3 == 0 ? 0 : position(3 << 16);
+        if (round % 4 == 3) {
+            // One cell a pixel along a row, at a fraction the weights may round to nothing.
+            walk.paintX = (walk.paintX & ~int64_t(0xFFFF)) | int64_t(random() % 3 == 0 ? random() % 0x10000 : random() % 40);
+            walk.paintY = (walk.paintY & ~int64_t(0xFFFF)) | int64_t(random() % 3 == 0 ? random() % 0x10000 : random() % 40);
+            walk.paintStepX = 0x10000;
+            walk.paintStepY = 0;
+        }
         walk.shadowX = position(60 << 16);
         walk.shadowY = position(60 << 16);
         walk.shadowStepX = position(2 << 16);
@@ -492,6 +499,47 @@ TEST(ViewCompositorTest, TheFastRowKernelGivesThePlainPixels)
         compositor.ComposeRow(walk, plain.data());
         compositor.ComposeRowFast(walk, skipping.data());
         ASSERT_EQ(plain, skipping) << "round " << round;
+    }
+}
+
+// A painting opaque but for a few cells, shown at zoom 1 from a whole cell: the fast kernel copies
+// the opaque cells and gives the others, and the last column and row, the plain pixels.
+TEST(ViewCompositorTest, AtZoomOneTheFastRowKernelCopiesOpaqueCellsAndGivesTheOthersThePlainPixels)
+{
+    std::mt19937 random(12);
+    CImage composite(37, 5), texture(5, 3);
+    for (CImage* image : {&composite, &texture}) {
+        CImNav nav(image);
+        for (int32_t y = 0; y < nav.GetHeight(); ++y)
+            for (int32_t x = 0; x < nav.GetWidth(); ++x)
+                nav.Pixels(y)[x] = random() | 0xFF000000u;
+    }
+    CImNav cells(&composite);
+    for (const int32_t x : {0, 5, 6, 7, 20, 36})
+        cells.Pixels(2)[x] &= x == 6 ? 0x00FFFFFFu : 0x80FFFFFFu;
+    for (const uint32_t dragging : {0u, 1u}) {
+        ViewCompositeSettings settings;
+        settings.composite = &composite;
+        settings.texture = &texture;
+        settings.dragging = dragging;
+        const CViewCompositor compositor(settings);
+        for (const int32_t row : {2, 4}) {
+            ViewRowWalk walk;
+            walk.viewX = 3;
+            walk.viewY = 7;
+            walk.count = 45;
+            walk.paintX = -4 << 16;
+            walk.paintY = int64_t(row) << 16;
+            walk.paintStepX = 0x10000;
+            std::vector<CPixel> plain(45), fast(45);
+            compositor.ComposeRow(walk, plain.data());
+            compositor.ComposeRowFast(walk, fast.data());
+            ASSERT_EQ(plain, fast) << "row " << row << " dragging " << dragging;
+            if (row == 2) {
+                EXPECT_EQ(fast[4 + 1], cells.Pixels(2)[1]);
+                EXPECT_NE(fast[4 + 5], cells.Pixels(2)[5]);
+            }
+        }
     }
 }
 
