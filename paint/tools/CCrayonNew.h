@@ -36,17 +36,26 @@ protected:
 #endif
 
 private:
-    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
-    // canvas paint, the entry and the strengths are the same, as the wax settles over even paper.
-    struct PickUpMemo {
-        bool valid = false;
+    // What a pick-up's mix takes besides the row's colour and value: the canvas paint at the
+    // strength it goes over the wax (no colour when it has no alpha left), the entry's colour,
+    // shine and extra byte, and the colour's strength.
+    struct WaxMixKey {
         uint32_t cell = 0;
-        uint32_t paint = 0;
-        Cell entry{};
-        uint32_t k1 = 0;
-        uint32_t k2 = 0;
-        int32_t value = 0;
-        Cell result{};
+        uint32_t colour = 0;
+        uint32_t rest = 0;
+
+        bool operator==(const WaxMixKey&) const = default;
     };
-    PickUpMemo m_pickUps[kNibEntries];
+    // A mix the row's pick-up worked out, and what it gave.
+    struct WaxMix {
+        WaxMixKey key;
+        uint32_t colour = 0;
+        uint8_t shine = 0;
+        uint8_t extra = 0;
+        bool valid = false;
+    };
+    // Each entry's last mix, valid with the colour and value it was worked out with.
+    WaxMix m_pickUps[kNibEntries];
+    uint32_t m_pickUpPaint = 0;
+    int32_t m_pickUpValue = 0;
 };
