@@ -63,17 +63,29 @@ protected:
     mutable float m_lastNibWidth = 0.0f;
 
 private:
-    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
-    // canvas paint, the entry's colour, the ink and the strengths are the same, as the ink settles
-    // over even paper.
-    struct PickUpMemo {
-        bool valid = false;
+    // The strength at which the pen's own ink goes over an entry of second nib table value
+    // `share` at a pick-up.
+    static uint32_t InkStrength(float share);
+
+    // What a pick-up's mix takes besides the ink's alpha: the canvas paint and the ink at the
+    // strengths they go over the entry (the canvas paint no colour when it has no alpha left),
+    // and the entry's colour.
+    struct InkMixKey {
         uint32_t cell = 0;
-        uint32_t k1 = 0;
-        uint32_t k2 = 0;
         uint32_t ink = 0;
         uint32_t colour = 0;
-        uint32_t result = 0;
+
+        bool operator==(const InkMixKey&) const = default;
     };
-    PickUpMemo m_pickUps[kNibEntries];
+    // A mix the row's pick-up worked out, and the colour it gave.
+    struct InkMix {
+        InkMixKey key;
+        uint32_t colour = 0;
+        bool valid = false;
+    };
+    // Each entry's last mix, valid with the ink alpha it was worked out with.
+    InkMix m_pickUps[kNibEntries];
+    uint32_t m_pickUpInkAlpha = 0;
+    // The strength at which the pen's own ink goes over each entry at a pick-up.
+    uint8_t m_inkStrengths[kNibEntries] = {};
 };
