@@ -95,10 +95,8 @@ void CCrayonNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
            ColourStrength(FifthPower(t), m_nibTable[0][index]), entry);
 }
 
-// PickUpSample of each entry with the row's strengths and colour worked out once. A mix depends
-// on the row's colour and value and on its WaxMixKey alone: an entry whose key is that of the mix
-// worked out last takes its result, as neighbouring entries over even paper mostly do, and one
-// whose key is that of its own last mix gives what that gave.
+// PickUpSample of each entry with the row's strengths and colour worked out once; a mix whose key
+// the row's last mix or the entry's own has gives what that gave.
 void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 {
     const double t = m_loadedNib.position.pressure;
@@ -107,33 +105,22 @@ void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
     const int32_t value = PaintValueByte(GetPaintValue());
     const uint32_t k1 = CanvasStrength(t);
     const double t5 = FifthPower(t);
-    if (paint != m_pickUpPaint || value != m_pickUpValue) {
-        for (WaxMix& memo : m_pickUps)
-            memo.valid = false;
-        m_pickUpPaint = paint;
-        m_pickUpValue = value;
-    }
-    const WaxMix* last = nullptr;
+    m_pickUps.StartRow(uint64_t(uint32_t(value)) << 32 | paint);
     for (int32_t i = 0; i < kNibEntries; ++i) {
         if (!onCanvas[i])
             continue;
         Cell& entry = m_loadedNib.entries[i];
         const uint32_t k2 = ColourStrength(t5, m_nibTable[0][i]);
         const uint32_t cell = ScaleAlpha(cells[i].colour, k1);
-        const WaxMixKey key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
-                            k2 | uint32_t(entry.shine) << 8 | uint32_t(entry.extra) << 16};
-        WaxMix& memo = m_pickUps[i];
-        const WaxMix* known = last && last->key == key ? last : memo.valid && memo.key == key ? &memo : nullptr;
-        if (!known) {
-            MixWax(gamma, cells[i].colour, paint, value, k1, k2, &entry);
-            memo = {key, entry.colour, entry.shine, entry.extra, true};
-            last = &memo;
+        const CPickUpMixes<WaxMix>::Key key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
+                                            k2 | uint32_t(entry.shine) << 8 | uint32_t(entry.extra) << 16};
+        if (const WaxMix* known = m_pickUps.Find(i, key)) {
+            entry.colour = known->colour;
+            entry.shine = known->shine;
+            entry.extra = known->extra;
             continue;
         }
-        entry.colour = known->colour;
-        entry.shine = known->shine;
-        entry.extra = known->extra;
-        if (known != &memo)
-            memo = *known;
+        MixWax(gamma, cells[i].colour, paint, value, k1, k2, &entry);
+        m_pickUps.Keep(i, key, {entry.colour, entry.shine, entry.extra});
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "paint/tools/CChalkNew.h"
+#include "paint/tools/CPickUpMixes.h"
 #include "paint/tools/CSoftNibTool.h"
 
 // The crayon: a waxy stick whose nib remembers its colour, refreshed towards the current colour
@@ -36,26 +37,14 @@ protected:
 #endif
 
 private:
-    // What a pick-up's mix takes besides the row's colour and value: the canvas paint at the
-    // strength it goes over the wax (no colour when it has no alpha left), the entry's colour,
-    // shine and extra byte, and the colour's strength.
-    struct WaxMixKey {
-        uint32_t cell = 0;
-        uint32_t colour = 0;
-        uint32_t rest = 0;
-
-        bool operator==(const WaxMixKey&) const = default;
-    };
-    // A mix the row's pick-up worked out, and what it gave.
+    // What a pick-up's mix gives the entry.
     struct WaxMix {
-        WaxMixKey key;
         uint32_t colour = 0;
         uint8_t shine = 0;
         uint8_t extra = 0;
-        bool valid = false;
     };
-    // Each entry's last mix, valid with the colour and value it was worked out with.
-    WaxMix m_pickUps[kNibEntries];
-    uint32_t m_pickUpPaint = 0;
-    int32_t m_pickUpValue = 0;
+    // The mixes by the row's colour and value, each keyed by the canvas paint at the strength it
+    // goes over the wax (no colour when it has no alpha left), the entry's colour, and the
+    // colour's strength with the entry's shine and extra byte.
+    CPickUpMixes<WaxMix> m_pickUps;
 };

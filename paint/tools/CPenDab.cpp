@@ -86,37 +86,26 @@ void CPenNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
                            InkStrength(m_nibTable[1][index]));
 }
 
-// PickUpSample of each entry with the row's strengths worked out once. A mix depends on the ink's
-// alpha and on its InkMixKey alone: an entry whose key is that of the mix worked out last takes
-// its result, as neighbouring entries over even paper mostly do, and one whose key is that of its
-// own last mix gives what that gave.
+// PickUpSample of each entry with the row's strengths worked out once; a mix whose key the row's
+// last mix or the entry's own has gives what that gave.
 void CPenNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 {
     const uint32_t thickStrength = CanvasStrength(m_inkFlow, true), thinStrength = CanvasStrength(m_inkFlow, false);
     const uint32_t inkAlpha = AlphaOf(m_inkColour);
-    if (inkAlpha != m_pickUpInkAlpha) {
-        for (InkMix& memo : m_pickUps)
-            memo.valid = false;
-        m_pickUpInkAlpha = inkAlpha;
-    }
-    const InkMix* last = nullptr;
+    m_pickUps.StartRow(inkAlpha);
     for (int32_t i = 0; i < kNibEntries; ++i) {
         if (!onCanvas[i])
             continue;
         Cell& entry = m_loadedNib.entries[i];
         const uint32_t cell = ScaleAlpha(cells[i].colour, cells[i].thickness ? thickStrength : thinStrength);
-        const InkMixKey key{AlphaOf(cell) != 0 ? cell : 0, ScaleAlpha(m_inkColour, m_inkStrengths[i]), entry.colour};
-        InkMix& memo = m_pickUps[i];
-        const InkMix* known = last && last->key == key ? last : memo.valid && memo.key == key ? &memo : nullptr;
-        if (!known) {
-            entry.colour = MixScaledInk(key.cell, key.colour, key.ink, inkAlpha);
-            memo = {key, entry.colour, true};
-            last = &memo;
+        const CPickUpMixes<uint32_t>::Key key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
+                                              ScaleAlpha(m_inkColour, m_inkStrengths[i])};
+        if (const uint32_t* known = m_pickUps.Find(i, key)) {
+            entry.colour = *known;
             continue;
         }
-        entry.colour = known->colour;
-        if (known != &memo)
-            memo = *known;
+        entry.colour = MixScaledInk(key.cell, key.colour, key.rest, inkAlpha);
+        m_pickUps.Keep(i, key, entry.colour);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "paint/tools/CPickUpMixes.h"
 #include "paint/tools/CToolBase.h"
 
 // The ink pen: it loads its nib with an ink made from the current colour (light colours become a
@@ -67,25 +68,10 @@ private:
     // `share` at a pick-up.
     static uint32_t InkStrength(float share);
 
-    // What a pick-up's mix takes besides the ink's alpha: the canvas paint and the ink at the
-    // strengths they go over the entry (the canvas paint no colour when it has no alpha left),
-    // and the entry's colour.
-    struct InkMixKey {
-        uint32_t cell = 0;
-        uint32_t ink = 0;
-        uint32_t colour = 0;
-
-        bool operator==(const InkMixKey&) const = default;
-    };
-    // A mix the row's pick-up worked out, and the colour it gave.
-    struct InkMix {
-        InkMixKey key;
-        uint32_t colour = 0;
-        bool valid = false;
-    };
-    // Each entry's last mix, valid with the ink alpha it was worked out with.
-    InkMix m_pickUps[kNibEntries];
-    uint32_t m_pickUpInkAlpha = 0;
+    // The colours the mixes gave by the ink's alpha, each keyed by the canvas paint at the
+    // strength it goes over the entry (no colour when it has no alpha left), the entry's colour,
+    // and the ink at the strength it goes over that.
+    CPickUpMixes<uint32_t> m_pickUps;
     // The strength at which the pen's own ink goes over each entry at a pick-up.
     uint8_t m_inkStrengths[kNibEntries] = {};
 };
