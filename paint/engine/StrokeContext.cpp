@@ -80,3 +80,29 @@ void SampleGrainRow(const uint8_t* grain, int64_t rowBytes, int32_t width, int32
             px -= extentX;
     }
 }
+
+void SampleGrainBox(const uint8_t* grain, int64_t rowBytes, int32_t width, int32_t height, int32_t step, int32_t x0,
+                    int32_t y0, int32_t count, int32_t rows, uint8_t* out)
+{
+    if (rows <= 0 || count <= 0)
+        return;
+    if (step != kWholeGrainStep) {
+        for (int32_t row = 0; row < rows; ++row, out += count)
+            SampleGrainRow(grain, rowBytes, width, height, step, x0, y0 + row, count, out);
+        return;
+    }
+    // One grain pixel per cell: the box's rows are the grain's rows from y0 on, each from column
+    // x0 on, wrapping at the grain's size.
+    const int32_t gx = int32_t(int64_t(x0) % width);
+    int32_t gy = int32_t(int64_t(y0) % height);
+    for (int32_t row = 0; row < rows; ++row, out += count) {
+        const uint8_t* source = grain + gy * rowBytes;
+        for (int32_t i = 0, from = gx; i < count; from = 0) {
+            const int32_t run = std::min(count - i, width - from);
+            std::memcpy(out + i, source + from, size_t(run));
+            i += run;
+        }
+        if (++gy == height)
+            gy = 0;
+    }
+}

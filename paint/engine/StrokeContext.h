@@ -37,6 +37,11 @@ uint32_t SampleGrainAt(const uint8_t* grain, int64_t rowBytes, int32_t width, in
 void SampleGrainRow(const uint8_t* grain, int64_t rowBytes, int32_t width, int32_t height, int32_t step, int32_t x0,
                     int32_t y, int32_t count, uint8_t* out);
 
+// SampleGrainRow for `rows` rows of `count` cells from (x0, y0) on, one row after the other in
+// `out`: the same values, with the grain row and the columns' places found once for the box.
+void SampleGrainBox(const uint8_t* grain, int64_t rowBytes, int32_t width, int32_t height, int32_t step, int32_t x0,
+                    int32_t y0, int32_t count, int32_t rows, uint8_t* out);
+
 // A context over the given navigators with the layer's grain depth and step.
 StrokeContext MakeStrokeContext(CPaintCellNav* cells, CImNav8* grain, const CLayer& layer);
 

@@ -95,8 +95,8 @@ void CCrayonNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
            ColourStrength(FifthPower(t), m_nibTable[0][index]), entry);
 }
 
-// PickUpSample of each entry with the row's strengths and colour worked out once; an entry whose
-// pick-up takes what its last one took gives what that gave.
+// PickUpSample of each entry with the row's strengths and colour worked out once; a mix whose key
+// the row's last mix or the entry's own has gives what that gave.
 void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 {
     const double t = m_loadedNib.position.pressure;
@@ -105,22 +105,22 @@ void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
     const int32_t value = PaintValueByte(GetPaintValue());
     const uint32_t k1 = CanvasStrength(t);
     const double t5 = FifthPower(t);
+    m_pickUps.StartRow(uint64_t(uint32_t(value)) << 32 | paint);
     for (int32_t i = 0; i < kNibEntries; ++i) {
         if (!onCanvas[i])
             continue;
         Cell& entry = m_loadedNib.entries[i];
         const uint32_t k2 = ColourStrength(t5, m_nibTable[0][i]);
-        PickUpMemo& memo = m_pickUps[i];
-        if (memo.valid && memo.cell == cells[i].colour && memo.paint == paint && memo.k1 == k1 && memo.k2 == k2 &&
-            memo.value == value && memo.entry.colour == entry.colour && memo.entry.shine == entry.shine &&
-            memo.entry.extra == entry.extra) {
-            entry.colour = memo.result.colour;
-            entry.shine = memo.result.shine;
-            entry.extra = memo.result.extra;
+        const uint32_t cell = ScaleAlpha(cells[i].colour, k1);
+        const CPickUpMixes<WaxMix>::Key key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
+                                            k2 | uint32_t(entry.shine) << 8 | uint32_t(entry.extra) << 16};
+        if (const WaxMix* known = m_pickUps.Find(i, key)) {
+            entry.colour = known->colour;
+            entry.shine = known->shine;
+            entry.extra = known->extra;
             continue;
         }
-        memo = {true, cells[i].colour, paint, entry, k1, k2, value, {}};
         MixWax(gamma, cells[i].colour, paint, value, k1, k2, &entry);
-        memo.result = entry;
+        m_pickUps.Keep(i, key, {entry.colour, entry.shine, entry.extra});
     }
 }

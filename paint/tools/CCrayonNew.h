@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "paint/tools/CChalkNew.h"
+#include "paint/tools/CPickUpMixes.h"
 #include "paint/tools/CSoftNibTool.h"
 
 // The crayon: a waxy stick whose nib remembers its colour, refreshed towards the current colour
@@ -36,17 +37,14 @@ protected:
 #endif
 
 private:
-    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
-    // canvas paint, the entry and the strengths are the same, as the wax settles over even paper.
-    struct PickUpMemo {
-        bool valid = false;
-        uint32_t cell = 0;
-        uint32_t paint = 0;
-        Cell entry{};
-        uint32_t k1 = 0;
-        uint32_t k2 = 0;
-        int32_t value = 0;
-        Cell result{};
+    // What a pick-up's mix gives the entry.
+    struct WaxMix {
+        uint32_t colour = 0;
+        uint8_t shine = 0;
+        uint8_t extra = 0;
     };
-    PickUpMemo m_pickUps[kNibEntries];
+    // The mixes by the row's colour and value, each keyed by the canvas paint at the strength it
+    // goes over the wax (no colour when it has no alpha left), the entry's colour, and the
+    // colour's strength with the entry's shine and extra byte.
+    CPickUpMixes<WaxMix> m_pickUps;
 };

@@ -47,28 +47,34 @@ uint32_t PlainOver(uint32_t top, uint32_t bottom)
 }
 
 
-// The pick-up's strengths: of canvas paint with or without thickness for ink flow `flow`, and of
-// the pen's own ink at an entry of second nib table value `share`.
+// The pick-up's strength of canvas paint with or without thickness for ink flow `flow`.
 uint32_t CanvasStrength(float flow, bool thick)
 {
     const double squared = double(flow) * flow;
     return uint32_t(std::clamp(RoundEvenToInt32(squared * (thick ? 120.0 : 20.0)), 0, 255));
 }
 
-uint32_t InkStrength(float share)
+// Canvas paint `cell` and the ink `ink`, each at the strength it goes over the entry (their
+// alphas scaled), over the entry's colour; the result's alpha moves towards the ink's own.
+uint32_t MixScaledInk(uint32_t cell, uint32_t colour, uint32_t ink, uint32_t inkAlpha)
 {
-    const int32_t k2 = std::clamp(RoundEvenToInt32(share * 100.0), 0, 255);
-    return uint32_t(k2 < 6 ? 5 : k2);
+    const uint32_t inked = PlainOver(ink, PlainOver(cell, colour));
+    return WithAlpha(inked, (inkAlpha + 10 * AlphaOf(inked)) / 11);
 }
 
 // The canvas paint over the entry's colour at strength k1, then the ink over that at strength k2.
 uint32_t MixInk(uint32_t cell, uint32_t colour, uint32_t ink, uint32_t k1, uint32_t k2)
 {
-    const uint32_t inked = PlainOver(ScaleAlpha(ink, k2), PlainOver(ScaleAlpha(cell, k1), colour));
-    return WithAlpha(inked, (AlphaOf(ink) + 10 * AlphaOf(inked)) / 11);
+    return MixScaledInk(ScaleAlpha(cell, k1), colour, ScaleAlpha(ink, k2), AlphaOf(ink));
 }
 
 }  // namespace
+
+uint32_t CPenNew::InkStrength(float share)
+{
+    const int32_t k2 = std::clamp(RoundEvenToInt32(share * 100.0), 0, 255);
+    return uint32_t(k2 < 6 ? 5 : k2);
+}
 
 // The canvas paint goes over the entry, a little more where it has thickness; then the pen's
 // own ink over that, less in the nib's middle than at its edges.
@@ -80,26 +86,26 @@ void CPenNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
                            InkStrength(m_nibTable[1][index]));
 }
 
-// PickUpSample of each entry; an entry whose pick-up takes what its last one took gives what that
-// gave.
+// PickUpSample of each entry with the row's strengths worked out once; a mix whose key the row's
+// last mix or the entry's own has gives what that gave.
 void CPenNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 {
     const uint32_t thickStrength = CanvasStrength(m_inkFlow, true), thinStrength = CanvasStrength(m_inkFlow, false);
+    const uint32_t inkAlpha = AlphaOf(m_inkColour);
+    m_pickUps.StartRow(inkAlpha);
     for (int32_t i = 0; i < kNibEntries; ++i) {
         if (!onCanvas[i])
             continue;
         Cell& entry = m_loadedNib.entries[i];
-        const uint32_t k1 = cells[i].thickness ? thickStrength : thinStrength;
-        const uint32_t k2 = InkStrength(m_nibTable[1][i]);
-        PickUpMemo& memo = m_pickUps[i];
-        if (memo.valid && memo.cell == cells[i].colour && memo.k1 == k1 && memo.k2 == k2 && memo.ink == m_inkColour &&
-            memo.colour == entry.colour) {
-            entry.colour = memo.result;
+        const uint32_t cell = ScaleAlpha(cells[i].colour, cells[i].thickness ? thickStrength : thinStrength);
+        const CPickUpMixes<uint32_t>::Key key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
+                                              ScaleAlpha(m_inkColour, m_inkStrengths[i])};
+        if (const uint32_t* known = m_pickUps.Find(i, key)) {
+            entry.colour = *known;
             continue;
         }
-        memo = {true, cells[i].colour, k1, k2, m_inkColour, entry.colour, 0};
-        entry.colour = MixInk(cells[i].colour, entry.colour, m_inkColour, k1, k2);
-        memo.result = entry.colour;
+        entry.colour = MixScaledInk(key.cell, key.colour, key.rest, inkAlpha);
+        m_pickUps.Keep(i, key, entry.colour);
     }
 }
 

@@ -52,6 +52,7 @@ void CPenNew::ApplySettings()
         const float y = 1.0f - x * x;
         m_nibTable[1][i] = 1.0f - 0.95f * y / (1.0f - 0.75000002f * (1.0f - y));
         m_nibTable[0][i] = y / (1.0f + (1.0f / g - 2.0f) * (1.0f - y));
+        m_inkStrengths[i] = uint8_t(InkStrength(m_nibTable[1][i]));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "paint/tools/CPickUpMixes.h"
 #include "paint/tools/CToolBase.h"
 
 // The ink pen: it loads its nib with an ink made from the current colour (light colours become a
@@ -63,17 +64,14 @@ protected:
     mutable float m_lastNibWidth = 0.0f;
 
 private:
-    // What an entry's last pick-up in a row took and gave: the row's pick-up repeats it when the
-    // canvas paint, the entry's colour, the ink and the strengths are the same, as the ink settles
-    // over even paper.
-    struct PickUpMemo {
-        bool valid = false;
-        uint32_t cell = 0;
-        uint32_t k1 = 0;
-        uint32_t k2 = 0;
-        uint32_t ink = 0;
-        uint32_t colour = 0;
-        uint32_t result = 0;
-    };
-    PickUpMemo m_pickUps[kNibEntries];
+    // The strength at which the pen's own ink goes over an entry of second nib table value
+    // `share` at a pick-up.
+    static uint32_t InkStrength(float share);
+
+    // The colours the mixes gave by the ink's alpha, each keyed by the canvas paint at the
+    // strength it goes over the entry (no colour when it has no alpha left), the entry's colour,
+    // and the ink at the strength it goes over that.
+    CPickUpMixes<uint32_t> m_pickUps;
+    // The strength at which the pen's own ink goes over each entry at a pick-up.
+    uint8_t m_inkStrengths[kNibEntries] = {};
 };

@@ -21,6 +21,8 @@ constexpr float kNoCentre = -2e9f;
 constexpr uint8_t kFlatGrain = 255;
 // A new extreme of the grain moves the segment's bound by this many 256ths of the way to it.
 constexpr int32_t kGrainBoundStep = 32;
+// The bytes past the box's grain that RowExtremes may read.
+constexpr int32_t kGrainReadPast = 16;
 
 // One edge of the swept outline with the nib places at its ends. The nib's sides are soft
 // edges; the working and the loaded outline are shared with the neighbouring segments.
@@ -31,6 +33,22 @@ struct SweepEdge {
     CNibPlace placeTo;
     bool soft = false;
 };
+
+// floor(x) and ceil(x) of a span's end as integers, without a call: far past the canvas they only
+// need to stay far past it.
+constexpr float kFarPast = 1073741824.0f;
+int32_t FloorToInt32(float x)
+{
+    const float near = std::clamp(x, -kFarPast, kFarPast);
+    const int32_t t = int32_t(near);
+    return float(t) > near ? t - 1 : t;
+}
+int32_t CeilToInt32(float x)
+{
+    const float near = std::clamp(x, -kFarPast, kFarPast);
+    const int32_t t = int32_t(near);
+    return float(t) < near ? t + 1 : t;
+}
 
 CNibPlace LerpPlace(const CNibPlace& a, const CNibPlace& b, float f)
 {
@@ -79,39 +97,47 @@ bool CellRange(float low, float high, int32_t limit, int32_t* first, int32_t* la
     return *first <= *last;
 }
 
-// The lowest and highest of `count` grain bytes (at least one), sixteen at a time where SSE2 is.
+// The lowest and highest of `count` grain bytes (at least one), sixteen at a time where SSE2 is;
+// fifteen bytes past them are readable and never count.
 void RowExtremes(const uint8_t* bytes, int32_t count, int32_t* low, int32_t* high)
 {
-    uint8_t lowest = bytes[0], highest = bytes[0];
-    int32_t i = 0;
 #if defined(__SSE2__)
-    if (count >= 16) {
-        __m128i lows = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        __m128i highs = lows;
-        for (i = 16; i + 16 <= count; i += 16) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            lows = _mm_min_epu8(lows, next);
-            highs = _mm_max_epu8(highs, next);
-        }
-        // The sixteen lanes folded in halves down to the first: 8, 4, 2 and 1 bytes.
-        lows = _mm_min_epu8(lows, _mm_unpackhi_epi64(lows, lows));
-        highs = _mm_max_epu8(highs, _mm_unpackhi_epi64(highs, highs));
-        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 32));
-        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 32));
-        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 16));
-        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 16));
-        lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 8));
-        highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 8));
-        lowest = uint8_t(_mm_cvtsi128_si32(lows));
-        highest = uint8_t(_mm_cvtsi128_si32(highs));
+    // The lanes past the row's last block hold copies of its first byte.
+    const auto block = [&](int32_t i) {
+        const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (count - i >= 16)
+            return loaded;
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i past = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(int8_t(count - i - 1)));
+        return _mm_or_si128(_mm_andnot_si128(past, loaded), _mm_and_si128(past, _mm_set1_epi8(int8_t(bytes[0]))));
+    };
+    __m128i lows = block(0);
+    __m128i highs = lows;
+    for (int32_t i = 16; i < count; i += 16) {
+        const __m128i next = block(i);
+        lows = _mm_min_epu8(lows, next);
+        highs = _mm_max_epu8(highs, next);
     }
-#endif
-    for (; i < count; ++i) {
+    // The sixteen lanes folded in halves down to the first: 8, 4, 2 and 1 bytes.
+    lows = _mm_min_epu8(lows, _mm_unpackhi_epi64(lows, lows));
+    highs = _mm_max_epu8(highs, _mm_unpackhi_epi64(highs, highs));
+    lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 32));
+    highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 32));
+    lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 16));
+    highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 16));
+    lows = _mm_min_epu8(lows, _mm_srli_epi64(lows, 8));
+    highs = _mm_max_epu8(highs, _mm_srli_epi64(highs, 8));
+    *low = uint8_t(_mm_cvtsi128_si32(lows));
+    *high = uint8_t(_mm_cvtsi128_si32(highs));
+#else
+    uint8_t lowest = bytes[0], highest = bytes[0];
+    for (int32_t i = 1; i < count; ++i) {
         lowest = std::min(lowest, bytes[i]);
         highest = std::max(highest, bytes[i]);
     }
     *low = lowest;
     *high = highest;
+#endif
 }
 
 }  // namespace
@@ -166,20 +192,19 @@ tResult CToolBase::PaintSweep(CCanvas& canvas, const StrokeContext& context, CCe
 }
 
 // Reads the grain under the box once, for the bounds and the cells; without a grain image the
-// paper is flat.
+// paper is flat. The block only grows, and keeps sixteen bytes past the box for RowExtremes.
 tResult CToolBase::ReadBoxGrain(const CImNav8* grain, int32_t step, const tCRect& box)
 {
-    TK_TRY(m_boxGrain.Resize(box.Width() * box.Height()));
+    const int32_t cells = box.Width() * box.Height();
+    if (m_boxGrain.GetCount() < cells + kGrainReadPast)
+        TK_TRY(m_boxGrain.Resize(cells + kGrainReadPast));
     m_boxGrainRect = box;
-    const bool textured = grain && grain->IsLocked() && !grain->IsEmpty();
     uint8_t* out = m_boxGrain.GetData();
-    for (int32_t y = box.top; y < box.bottom; ++y, out += box.Width()) {
-        if (textured)
-            SampleGrainRow(grain->Bytes(0), grain->GetRowBytes(), grain->GetWidth(), grain->GetHeight(), step, box.left,
-                           y, box.Width(), out);
-        else
-            std::fill(out, out + box.Width(), kFlatGrain);
-    }
+    if (grain && grain->IsLocked() && !grain->IsEmpty())
+        SampleGrainBox(grain->Bytes(0), grain->GetRowBytes(), grain->GetWidth(), grain->GetHeight(), step, box.left,
+                       box.top, box.Width(), box.Height(), out);
+    else
+        std::fill(out, out + cells, kFlatGrain);
     return kResOk;
 }
 
@@ -296,8 +321,8 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
             RowSpan span;
             if (!FindSpan(piece, pieceSizes[p], float(y) + 0.5f, &span))
                 continue;
-            const int32_t first = std::max(int32_t(std::floor(span.left)), clip.left);
-            const int32_t last = std::min(int32_t(std::ceil(span.right)) - 1, clip.right - 1);
+            const int32_t first = std::max(FloorToInt32(span.left), clip.left);
+            const int32_t last = std::min(CeilToInt32(span.right) - 1, clip.right - 1);
             for (int32_t x = first; x <= last; x += SweptCells::kMost) {
                 const int32_t count = std::min(last - x + 1, SweptCells::kMost);
                 const bool fast = m_nibKernel != NibKernel::kReference;
@@ -305,11 +330,10 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
                  : fast                          ? SpanCellsFast
                                                  : SpanCellsPlain)(span, outlines, x, count, &swept);
                 // The kernels read whole lanes of four; past the run the coverage is 0.
-                uint32_t coverage[SweptCells::kMost];
+                uint32_t coverage[SweptCells::kMost + 3];
                 for (int32_t i = 0; i < count; ++i)
                     coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(swept.edge[i])) >> 8;
-                for (int32_t i = count; i < ((count + 3) & ~3); ++i)
-                    coverage[i] = 0;
+                coverage[count] = coverage[count + 1] = coverage[count + 2] = 0;
                 // The run's first and last painted cells, found from its ends, where the cells without
                 // a share of the span lie.
                 int32_t firstPainted = 0, lastPainted = count - 1;

@@ -194,7 +194,8 @@ struct LaneSpans {
 // One cell's lookup in the paint table: the terms of its span, each entry of the working row
 // weighted by its lookup weight times 255 - round(255 x along) and of the loaded row by its
 // weight times round(255 x along), summed channel by channel in the plain lookup's order; the
-// first nib table's value beside them.
+// first nib table's value beside them. The middle terms weigh 1, whose products with the rows'
+// weights and with the entries are those themselves.
 struct PaintLookup {
     C8 sum = ZeroC8();
     float value = 0.0f;
@@ -213,13 +214,27 @@ struct PaintLookup {
     {
     }
 
-    void Add(const NibPaintTables& t, int32_t k)
+    void AddWeighted(const NibPaintTables& t, int32_t i, float w)
     {
-        const int32_t i = first + k;
-        const float w = k == 0 ? firstWeight : k == count - 1 ? lastWeight : 1.0f;
         value += t.nib[i] * w;
         sum = AddRowC8(sum, t.working[i], w * workingWeight);
         sum = AddRowC8(sum, t.loaded[i], w * loadedWeight);
+    }
+    void AddFirst(const NibPaintTables& t) { AddWeighted(t, first, firstWeight); }
+    void AddMiddle(const NibPaintTables& t, int32_t k)
+    {
+        const int32_t i = first + k;
+        value += t.nib[i];
+        sum = AddRowC8(sum, t.working[i], workingWeight);
+        sum = AddRowC8(sum, t.loaded[i], loadedWeight);
+    }
+    // Terms k (at least 1) to the last.
+    void AddFrom(const NibPaintTables& t, int32_t k)
+    {
+        for (; k < count - 1; ++k)
+            AddMiddle(t, k);
+        if (k == count - 1)
+            AddWeighted(t, first + k, lastWeight);
     }
 
     // The paint's colour, shine and extra byte into `out` at `at`, unless the sums hold no
@@ -245,32 +260,42 @@ struct PaintLookup {
     }
 };
 
-// The lookups of a run two cells at a time, their terms interleaved so that neither waits on its
-// own sums.
+// The lookups of a run four cells at a time, their terms interleaved so that none waits on its
+// own sums: a small nib sums dozens of entries a cell.
 inline void NibPaintsBody(const NibPaintTables& t, const SweptCells& swept, bool turned, int32_t count,
                           NibPaints* out)
 {
     const LaneSpans spans(swept, turned, count);
     int32_t i = 0;
-    for (; i + 1 < count; i += 2) {
-        PaintLookup a(spans, i), b(spans, i + 1);
-        const int32_t shared = a.count < b.count ? a.count : b.count;
-        int32_t k = 0;
+    for (; i + 3 < count; i += 4) {
+        PaintLookup a(spans, i), b(spans, i + 1), c(spans, i + 2), d(spans, i + 3);
+        a.AddFirst(t);
+        b.AddFirst(t);
+        c.AddFirst(t);
+        d.AddFirst(t);
+        // The middle terms all four have.
+        const int32_t ab = a.count < b.count ? a.count : b.count, cd = c.count < d.count ? c.count : d.count;
+        const int32_t shared = (ab < cd ? ab : cd) - 1;
+        int32_t k = 1;
         for (; k < shared; ++k) {
-            a.Add(t, k);
-            b.Add(t, k);
+            a.AddMiddle(t, k);
+            b.AddMiddle(t, k);
+            c.AddMiddle(t, k);
+            d.AddMiddle(t, k);
         }
-        for (int32_t ka = k; ka < a.count; ++ka)
-            a.Add(t, ka);
-        for (int32_t kb = k; kb < b.count; ++kb)
-            b.Add(t, kb);
+        a.AddFrom(t, k);
+        b.AddFrom(t, k);
+        c.AddFrom(t, k);
+        d.AddFrom(t, k);
         out->uncovered[i] = a.Finish(out, i) ? 0 : 1;
         out->uncovered[i + 1] = b.Finish(out, i + 1) ? 0 : 1;
+        out->uncovered[i + 2] = c.Finish(out, i + 2) ? 0 : 1;
+        out->uncovered[i + 3] = d.Finish(out, i + 3) ? 0 : 1;
     }
-    if (i < count) {
+    for (; i < count; ++i) {
         PaintLookup a(spans, i);
-        for (int32_t k = 0; k < a.count; ++k)
-            a.Add(t, k);
+        a.AddFirst(t);
+        a.AddFrom(t, 1);
         out->uncovered[i] = a.Finish(out, i) ? 0 : 1;
     }
     // The lanes past the run, which the painters read and never store, hold nothing.

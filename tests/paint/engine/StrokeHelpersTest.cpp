@@ -59,6 +59,30 @@ TEST(StrokeHelpers, TheRowSamplerGivesTheCellSamplersValues)
     }
 }
 
+TEST(StrokeHelpers, TheBoxSamplerGivesTheRowSamplersRows)
+{
+    const int32_t width = 5, height = 3, rowBytes = 7;
+    std::vector<uint8_t> grain(size_t(rowBytes * height));
+    for (size_t i = 0; i < grain.size(); ++i)
+        grain[i] = uint8_t(i * 53 + 7);
+    for (int32_t step : {0x10000, 0x8000, 0x50000 + 77}) {
+        for (int32_t y0 : {0, 2, 7}) {
+            for (int32_t x0 : {0, 4, 13}) {
+                const int32_t count = 12, rows = 8;
+                std::vector<uint8_t> box(static_cast<size_t>(count * rows));
+                SampleGrainBox(grain.data(), rowBytes, width, height, step, x0, y0, count, rows, box.data());
+                std::vector<uint8_t> row(static_cast<size_t>(count));
+                for (int32_t r = 0; r < rows; ++r) {
+                    SampleGrainRow(grain.data(), rowBytes, width, height, step, x0, y0 + r, count, row.data());
+                    for (int32_t i = 0; i < count; ++i)
+                        ASSERT_EQ(box[size_t(r * count + i)], row[size_t(i)])
+                            << step << " " << y0 << " " << x0 << " " << r << " " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(StrokeHelpers, RoundingGoesToTheNearestEvenOnTies)
 {
     EXPECT_EQ(RoundEvenToInt32(0.5), 0);
