@@ -44,6 +44,15 @@ drag_at() {
     xdotool mouseup 1 mousemove 700 740
 }
 
+# stroke_shown Y BEFORE AFTER: a drag at the height Y, then the window as AFTER until it differs from
+# BEFORE along the drag, for up to three seconds. A drag made while a save still holds the window is
+# dropped, as under a dialog: the caller drags again until the stroke shows.
+stroke_shown() {
+    local y=$1 before=$2 after=$3
+    drag_at "$y"
+    patience=3 shot_until "$after" 'above "$(changed "$before" "$after" "500x30+200+$((y - 15))")" 0.05'
+}
+
 start_program "^$product - Untitled\$" env TMPDIR="$work/undo-data" "$program"
 splash_gone "^$product\$"
 # The painting is saved once first, so that Ctrl+S later writes it only when it changed.
@@ -74,18 +83,16 @@ press_until ctrl+s '[ "$(saved)" != "$before" ]' || fail "Ctrl+S did not save th
 
 # A second stroke: a box would hold the program, and Ctrl+S would write nothing.
 step "a second stroke, Ctrl+S"
-drag_at 500
+wait_until 'stroke_shown 500 undo-first undo-second' || fail "the second stroke is not on the painting"
 before=$(saved)
 press_until ctrl+s '[ "$(saved)" != "$before" ]' || fail "Ctrl+S did not save the second stroke"
 xdotool search --onlyvisible --name "^$box_title\$" >/dev/null 2>&1 && fail "the second stroke brought a box"
 [ "$(boxes)" -le 1 ] || fail "the second stroke brought a box: $(cat "$work/zenity.log")"
-shot_until undo-second 'above "$(changed undo-first undo-second 500x30+200+485)" 0.05' || true
 shot_settled undo-second || fail "the window kept changing"
 above "$(changed undo-first undo-second 500x30+200+485)" 0.05 || fail "the second stroke is not on the painting"
 
 step "a third stroke, Alt+F4 and n"
-drag_at 300
-shot_until undo-third 'above "$(changed undo-second undo-third 500x30+200+285)" 0.05' || fail "the third stroke is not on the painting"
+wait_until 'stroke_shown 300 undo-second undo-third' || fail "the third stroke is not on the painting"
 shot_settled undo-third || fail "the window kept changing"
 key_until undo-prompt alt+F4 '
     kill -0 "$pid" 2>/dev/null || fail "Alt+F4 ended the program over an unsaved stroke"
