@@ -145,6 +145,9 @@ sleep 0.2
 xdotool click 1
 xdotool mousemove 1000 740
 wait_until '[ -s "$work/program/Presets/Eighth.kcp" ]' || fail "Save Preset... saved no preset"
+# A move made while the file dialog still held the window goes unseen, as under a dialog: the
+# pointer moves again, so that no brush outline stands on the painting about to be made.
+xdotool mousemove 1000 741 mousemove 1000 740
 grep -qF -- "--filename=$work/program/Presets/" "$work/zenity.log" ||
     fail "Save Preset... did not start among the presets: $(cat "$work/zenity.log")"
 shot_settled newfile-preset || fail "the window kept changing after the preset was saved"
