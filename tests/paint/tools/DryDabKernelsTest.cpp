@@ -51,6 +51,11 @@ TEST(DryDabKernelsTest, TheLookupsGiveTheBitsOfTheNibLookup)
         positions.push_back(unit(random));
         nibWidths.push_back(i % 3 == 0 ? widths(random) : i % 3 == 1 ? 60.0f + 20.0f * unit(random) : 8.0f);
     }
+    // Stretches of small nibs, where every lookup of a run averages sums of unlike lengths.
+    for (int32_t i = 0; i < 4000; ++i) {
+        positions.push_back(unit(random));
+        nibWidths.push_back(0.5f + 40.0f * unit(random) * unit(random));
+    }
     for (NibKernel kernel : FastNibKernels())
         for (size_t at = 0; at < positions.size(); at += SweptCells::kMost) {
             const int32_t count = int32_t(std::min<size_t>(SweptCells::kMost - 3, positions.size() - at));
@@ -176,7 +181,9 @@ void CheckRunsAgainstPlainCells(bool chisel, float size)
                     if (i < count)
                         coverage[i] = word(random) % 256;
                     const uint32_t bits = word(random);
-                    cells[i] = {bits % 3 == 0 ? 0u : word(random), uint16_t(bits % 5 == 0 ? 0 : word(random) % 2000),
+                    const uint32_t opaque = bits % 7 == 1 ? 0xFF000000u : 0u;
+                    cells[i] = {bits % 3 == 0 ? 0u : word(random) | opaque,
+                                uint16_t(bits % 5 == 0 ? 0 : word(random) % 2000),
                                 uint16_t(word(random)), uint8_t(bits >> 8), uint8_t(bits >> 16)};
                 }
                 PaintCell plainCells[SweptCells::kMost], fastCells[SweptCells::kMost];
