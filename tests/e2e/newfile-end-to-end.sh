@@ -202,7 +202,10 @@ pictures() {
 # Over the unchanged painting Ctrl+N brings up the pane at once; "Next >" turns to the second
 # page, whose one preset fills the first cell: the other five show nothing.
 key_until newfile-again ctrl+n '[ "$(pictures newfile-again)" = 111111 ]' || fail "Ctrl+N showed no presets"
-shot_settled newfile-again || fail "the window kept changing as the pane came"
+# The thumbnails are kept once the window has settled with the pane on it: under the sanitizers on
+# a busy machine the window was seen settled without the pane once, right after the presets showed.
+wait_until 'shot_settled newfile-again && [ "$(pictures newfile-again)" = 111111 ]' ||
+    fail "the window did not settle with the presets shown"
 step "Next shows the second page"
 xdotool mousemove 660 441
 sleep 0.2
