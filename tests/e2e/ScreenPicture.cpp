@@ -203,6 +203,11 @@ Picture ReadPng(FILE* file, const std::string& name)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_stdio(&image, file))
         Refuse(name + ": " + image.message);
+    // The same bound as a PPM's: a header's size is not believed beyond any screen's.
+    if (image.width == 0 || image.height == 0 || image.width > 65536 || image.height > 65536) {
+        png_image_free(&image);
+        Refuse(name + " is no picture of a screen's size");
+    }
     image.format = PNG_FORMAT_RGB;
     Picture picture;
     picture.width = static_cast<int32_t>(image.width);
