@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/CEraserNew.h"
@@ -78,10 +79,30 @@ void CEraserNew::PaintCell(Cell* cell, uint32_t, const CNibPlace& place, float w
 
 #if defined(__SSE2__)
 
+namespace {
+
+// Whether no cell of the run has thickness, coverage, wetness, shine or an extra byte, from
+// which a scrape takes nothing whatever its strength. Bytes 3 to 9 of a cell hold them.
+bool NothingToScrape(const PaintCell* cells, int32_t count)
+{
+    uint64_t held = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t bytes;
+        std::memcpy(&bytes, reinterpret_cast<const uint8_t*>(cells + i) + 2, sizeof(bytes));
+        held |= bytes;
+    }
+    return (held & ~uint64_t(0xFF)) == 0;
+}
+
+}  // namespace
+
 // The kernels look the nib's profile up and paint the cells, but for those they leave to
-// PaintCell: on a tap, and where a fade's exponentials must be worked out exactly.
+// PaintCell: on a tap, and where a fade's exponentials must be worked out exactly. A run over
+// bare paper is left as it is.
 void CEraserNew::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count)
 {
+    if (NothingToScrape(cells, count))
+        return;
     const DryDabKernels& kernels = GetDryDabKernels(GetNibKernel());
     float profiles[SweptCells::kMost];
     LeadProfiles(kernels, m_nibTable[0], m_toolFlag, kPhaseFollowing, swept, count, profiles);

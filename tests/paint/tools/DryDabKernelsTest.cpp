@@ -208,6 +208,61 @@ TEST(DryDabKernelsTest, TheChalksRunsPaintThePlainCells) { CheckRunsAgainstPlain
 
 TEST(DryDabKernelsTest, TheErasersRunsPaintThePlainCells) { CheckRunsAgainstPlainCells<CEraserNew>(false, 0.5f); }
 
+// Runs over bare paper (a colour without coverage) stay as they are; one cell holding anything
+// among them, at any place of the run, is scraped as the plain painter scrapes it.
+TEST(DryDabKernelsTest, TheErasersRunsOverBarePaperScrapeOnlyWhatIsThere)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFFFFu);
+    int32_t scraped = 0;
+    for (NibKernel kernel : FastNibKernels())
+        for (int32_t phase : {kPhaseFollowing, kPhaseFirst, kPhaseClosing, kPhaseTap})
+            for (int32_t run = 0; run < 60; ++run) {
+                CRunProbe<CEraserNew> plain, fast;
+                for (CRunProbe<CEraserNew>* tool : {&plain, &fast}) {
+                    tool->SetSize(0.5f);
+                    tool->Invalidate();
+                    tool->SetSegment(phase, 0, 1.0f, 1.0f, 0, 255);
+                }
+                plain.SetNibKernel(NibKernel::kReference);
+                fast.SetNibKernel(kernel);
+                const int32_t count = 1 + int32_t(word(random) % SweptCells::kMost);
+                SweptCells swept;
+                uint32_t coverage[SweptCells::kMost] = {};
+                PaintCell cells[SweptCells::kMost];
+                for (int32_t i = 0; i < SweptCells::kMost; ++i) {
+                    swept.along[i] = 0.5f;
+                    swept.across[i] = 0.4f + 0.2f * unit(random);
+                    swept.width[i] = 20.0f;
+                    swept.edge[i] = 256;
+                    cells[i] = {word(random) & 0x00FFFFFFu, 0, 0, 0, 0};
+                }
+                // Every other run holds one of the channels a scrape takes in one cell.
+                if (run % 2 == 1) {
+                    PaintCell& held = cells[word(random) % uint32_t(count)];
+                    switch (run / 2 % 5) {
+                    case 0: held.colour |= 0x01000000u; break;
+                    case 1: held.thickness = 1; break;
+                    case 2: held.wetness = 1; break;
+                    case 3: held.shine = 1; break;
+                    default: held.extra = 1; break;
+                    }
+                }
+                PaintCell plainCells[SweptCells::kMost], fastCells[SweptCells::kMost];
+                std::memcpy(plainCells, cells, sizeof(cells));
+                std::memcpy(fastCells, cells, sizeof(cells));
+                plain.PaintPlain(plainCells, coverage, swept, count);
+                fast.PaintRun(fastCells, coverage, swept, count);
+                ASSERT_EQ(std::memcmp(plainCells, fastCells, sizeof(cells)), 0)
+                    << "kernel " << int(kernel) << " phase " << phase << " run " << run;
+                const bool changed = std::memcmp(plainCells, cells, sizeof(cells)) != 0;
+                ASSERT_EQ(changed, run % 2 == 1) << "phase " << phase << " run " << run;
+                scraped += changed ? 1 : 0;
+            }
+    EXPECT_GT(scraped, 0);
+}
+
 }  // namespace
 
 #endif
