@@ -6,6 +6,7 @@
 // files of the SSE2 and of the AVX2 kernels each compile their own copy, and the scalar parts
 // call only functions compiled elsewhere.
 
+#include <cmath>
 #include <cstdint>
 
 #include "paint/engine/GammaTables.h"
@@ -372,9 +373,17 @@ inline void LeadFadesBody(int32_t phase, const SweptCells& swept, int32_t count,
     constexpr double kMargin = 1e-9;
     const D4 keepsFrom = SetD4(hi * (1.0 + kMargin)), scaledTo = SetD4(hi * (1.0 - kMargin));
     const D4 clearsTo = SetD4(tap ? lo * (1.0 - kMargin) : -1.0), scaledFrom = SetD4(lo * (1.0 + kMargin));
+    // Up to this exponent the fade is past keepsFrom by a margin far beyond the near
+    // exponential's error: four such cells keep their profiles without it.
+    const D4 keepsUpTo = SetD4(-std::log(hi * (1.0 + 2.0 * kMargin)));
     for (int32_t i = 0; i < count; i += 4) {
-        const D4 e = NearExpNegative(
-            FadeExponent(phase, false, FromF4(LoadF4(swept.along + i)), FromF4(LoadF4(swept.across + i))));
+        const D4 exponent =
+            FadeExponent(phase, false, FromF4(LoadF4(swept.along + i)), FromF4(LoadF4(swept.across + i)));
+        if (MaskBitsD4(LessEqualD4(exponent, keepsUpTo)) == 15) {
+            __builtin_memset(exact + i, 0, 4);
+            continue;
+        }
+        const D4 e = NearExpNegative(exponent);
         const F4 profile = LoadF4(profiles + i);
         const D4 p = FromF4(profile);
         const D4 scaled = p * (e - SetD4(lo)) * SetD4(1.0 / (hi - lo));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -111,6 +112,41 @@ TEST(DryDabKernelsTest, TheLeadFadesGiveTheBitsOfTheExactFade)
                 }
             }
     EXPECT_LT(exact * 100, cells) << "hardly any cell needs the exact fade";
+}
+
+// Runs of places along the nib's middle in small steps across where the fade reaches its full
+// strength (0.3 at a corner, 0.63 on a tap): the cells just short of it are scaled, not kept.
+TEST(DryDabKernelsTest, TheLeadFadesKeepNoProfileShortOfTheFullFade)
+{
+    struct Edge {
+        int32_t phase;
+        double along;
+    };
+    const Edge edges[] = {{kPhaseCornerIn, std::sqrt(-2.0 * std::log(0.3)) / 3.5},
+                          {kPhaseTap, 0.5 + std::sqrt(-2.0 * std::log(0.63)) / 3.5}};
+    int32_t scaled = 0;
+    for (NibKernel kernel : FastNibKernels())
+        for (const Edge& edge : edges)
+            for (double step : {3e-8, 2e-7, 1e-6, 1e-5}) {
+                SweptCells places;
+                float profiles[SweptCells::kMost], shaped[SweptCells::kMost];
+                for (int32_t i = 0; i < SweptCells::kMost; ++i) {
+                    places.along[i] = float(edge.along + (i - SweptCells::kMost / 2) * step);
+                    places.across[i] = 0.5f;
+                    places.width[i] = 10.0f;
+                    places.edge[i] = 256;
+                    profiles[i] = shaped[i] = 0.875f;
+                }
+                uint8_t marks[SweptCells::kMost];
+                GetDryDabKernels(kernel).leadFades(edge.phase, places, SweptCells::kMost, shaped, marks);
+                for (int32_t i = 0; i < SweptCells::kMost; ++i) {
+                    const float exact = ShapeLeadProfile(edge.phase, profiles[i], places.along[i], places.across[i]);
+                    scaled += exact < profiles[i] ? 1 : 0;
+                    if (!marks[i])
+                        ASSERT_TRUE(SameFloat(shaped[i], exact)) << edge.phase << " " << step << " " << i;
+                }
+            }
+    EXPECT_GT(scaled, 0);
 }
 
 // A dry tool whose segment the test sets, painting a run of cells with its kernel or cell by cell.
