@@ -142,8 +142,9 @@ TEST(DryDabKernelsTest, TheLeadFadesKeepNoProfileShortOfTheFullFade)
                 for (int32_t i = 0; i < SweptCells::kMost; ++i) {
                     const float exact = ShapeLeadProfile(edge.phase, profiles[i], places.along[i], places.across[i]);
                     scaled += exact < profiles[i] ? 1 : 0;
-                    if (!marks[i])
+                    if (!marks[i]) {
                         ASSERT_TRUE(SameFloat(shaped[i], exact)) << edge.phase << " " << step << " " << i;
+                    }
                 }
             }
     EXPECT_GT(scaled, 0);
@@ -179,6 +180,22 @@ public:
     std::pair<uint32_t, uint32_t> RandomState() const { return {this->m_strokeSeed[0], this->m_strokeSeed[1]}; }
 };
 
+// `plain` cell by cell and `fast` with `kernel` each paint the run over a copy of `cells`: the
+// plain painter's cells into `painted`, and whether the kernel's are the same.
+template <typename Tool>
+bool PaintBothWays(NibKernel kernel, CRunProbe<Tool>& plain, CRunProbe<Tool>& fast, const PaintCell* cells,
+                   const uint32_t* coverage, const SweptCells& swept, int32_t count, PaintCell* painted)
+{
+    plain.SetNibKernel(NibKernel::kReference);
+    fast.SetNibKernel(kernel);
+    PaintCell fastCells[SweptCells::kMost];
+    std::memcpy(painted, cells, sizeof(fastCells));
+    std::memcpy(fastCells, cells, sizeof(fastCells));
+    plain.PaintPlain(painted, coverage, swept, count);
+    fast.PaintRun(fastCells, coverage, swept, count);
+    return std::memcmp(painted, fastCells, sizeof(fastCells)) == 0;
+}
+
 // Random runs of random cells at every segment phase, a tap among them, painted by each fast
 // kernel and cell by cell: the same cells, and the same random state after.
 template <typename Tool>
@@ -202,8 +219,6 @@ void CheckRunsAgainstPlainCells(bool chisel, float size)
                     tool->SetSegment(phase, uint32_t(run % 2), working, 0.8f, run % 50,
                                      run % 3 == 0 ? run % 50 : 120 + run % 100);
                 }
-                plain.SetNibKernel(NibKernel::kReference);
-                fast.SetNibKernel(kernel);
                 const int32_t count = 1 + int32_t(word(random) % SweptCells::kMost);
                 SweptCells swept;
                 uint32_t coverage[SweptCells::kMost] = {};
@@ -222,12 +237,8 @@ void CheckRunsAgainstPlainCells(bool chisel, float size)
                                 uint16_t(bits % 5 == 0 ? 0 : word(random) % 2000),
                                 uint16_t(word(random)), uint8_t(bits >> 8), uint8_t(bits >> 16)};
                 }
-                PaintCell plainCells[SweptCells::kMost], fastCells[SweptCells::kMost];
-                std::memcpy(plainCells, cells, sizeof(cells));
-                std::memcpy(fastCells, cells, sizeof(cells));
-                plain.PaintPlain(plainCells, coverage, swept, count);
-                fast.PaintRun(fastCells, coverage, swept, count);
-                ASSERT_EQ(std::memcmp(plainCells, fastCells, sizeof(cells)), 0)
+                PaintCell painted[SweptCells::kMost];
+                ASSERT_TRUE(PaintBothWays(kernel, plain, fast, cells, coverage, swept, count, painted))
                     << "kernel " << int(kernel) << " phase " << phase << " run " << run;
                 ASSERT_EQ(plain.RandomState(), fast.RandomState());
             }
@@ -251,7 +262,6 @@ TEST(DryDabKernelsTest, TheErasersRunsOverBarePaperScrapeOnlyWhatIsThere)
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> word(0, 0xFFFFFFFFu);
-    int32_t scraped = 0;
     for (NibKernel kernel : FastNibKernels())
         for (int32_t phase : {kPhaseFollowing, kPhaseFirst, kPhaseClosing, kPhaseTap})
             for (int32_t run = 0; run < 60; ++run) {
@@ -261,8 +271,6 @@ TEST(DryDabKernelsTest, TheErasersRunsOverBarePaperScrapeOnlyWhatIsThere)
                     tool->Invalidate();
                     tool->SetSegment(phase, 0, 1.0f, 1.0f, 0, 255);
                 }
-                plain.SetNibKernel(NibKernel::kReference);
-                fast.SetNibKernel(kernel);
                 const int32_t count = 1 + int32_t(word(random) % SweptCells::kMost);
                 SweptCells swept;
                 uint32_t coverage[SweptCells::kMost] = {};
@@ -278,25 +286,29 @@ TEST(DryDabKernelsTest, TheErasersRunsOverBarePaperScrapeOnlyWhatIsThere)
                 if (run % 2 == 1) {
                     PaintCell& held = cells[word(random) % uint32_t(count)];
                     switch (run / 2 % 5) {
-                    case 0: held.colour |= 0x01000000u; break;
-                    case 1: held.thickness = 1; break;
-                    case 2: held.wetness = 1; break;
-                    case 3: held.shine = 1; break;
-                    default: held.extra = 1; break;
+                    case 0:
+                        held.colour |= 0x01000000u;
+                        break;
+                    case 1:
+                        held.thickness = 1;
+                        break;
+                    case 2:
+                        held.wetness = 1;
+                        break;
+                    case 3:
+                        held.shine = 1;
+                        break;
+                    default:
+                        held.extra = 1;
+                        break;
                     }
                 }
-                PaintCell plainCells[SweptCells::kMost], fastCells[SweptCells::kMost];
-                std::memcpy(plainCells, cells, sizeof(cells));
-                std::memcpy(fastCells, cells, sizeof(cells));
-                plain.PaintPlain(plainCells, coverage, swept, count);
-                fast.PaintRun(fastCells, coverage, swept, count);
-                ASSERT_EQ(std::memcmp(plainCells, fastCells, sizeof(cells)), 0)
+                PaintCell painted[SweptCells::kMost];
+                ASSERT_TRUE(PaintBothWays(kernel, plain, fast, cells, coverage, swept, count, painted))
                     << "kernel " << int(kernel) << " phase " << phase << " run " << run;
-                const bool changed = std::memcmp(plainCells, cells, sizeof(cells)) != 0;
+                const bool changed = std::memcmp(painted, cells, sizeof(cells)) != 0;
                 ASSERT_EQ(changed, run % 2 == 1) << "phase " << phase << " run " << run;
-                scraped += changed ? 1 : 0;
             }
-    EXPECT_GT(scraped, 0);
 }
 
 }  // namespace
