@@ -375,7 +375,9 @@ inline void LeadFadesBody(int32_t phase, const SweptCells& swept, int32_t count,
     const D4 clearsTo = SetD4(tap ? lo * (1.0 - kMargin) : -1.0), scaledFrom = SetD4(lo * (1.0 + kMargin));
     // Up to this exponent the fade is past keepsFrom by a margin far beyond the near
     // exponential's error: four such cells keep their profiles without it.
-    const D4 keepsUpTo = SetD4(-std::log(hi * (1.0 + 2.0 * kMargin)));
+    static const double kKeepsUpTo = -std::log(0.3 * (1.0 + 2.0 * kMargin));
+    static const double kTapKeepsUpTo = -std::log(0.63 * (1.0 + 2.0 * kMargin));
+    const D4 keepsUpTo = SetD4(tap ? kTapKeepsUpTo : kKeepsUpTo);
     for (int32_t i = 0; i < count; i += 4) {
         const D4 exponent =
             FadeExponent(phase, false, FromF4(LoadF4(swept.along + i)), FromF4(LoadF4(swept.across + i)));
