@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,6 +139,27 @@ void RowExtremes(const uint8_t* bytes, int32_t count, int32_t* low, int32_t* hig
     *low = lowest;
     *high = highest;
 #endif
+}
+
+// The coverage of a run's cells: each cell's grain times its share of the span (at most 256),
+// in 256ths. The products stay below 2^16, so SSE2 takes them in 16-bit lanes, four cells at a
+// time.
+void RunCoverage(const uint8_t* grain, const int32_t* edge, int32_t count, uint32_t* coverage)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        uint32_t bytes;
+        std::memcpy(&bytes, grain + i, sizeof(bytes));
+        const __m128i grains = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(bytes)), zero);
+        const __m128i edges = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(edge + i)), zero);
+        const __m128i shares = _mm_srli_epi16(_mm_mullo_epi16(grains, edges), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + i), _mm_unpacklo_epi16(shares, zero));
+    }
+#endif
+    for (; i < count; ++i)
+        coverage[i] = (uint32_t(grain[i]) * uint32_t(edge[i])) >> 8;
 }
 
 }  // namespace
@@ -331,8 +353,7 @@ tResult CToolBase::PaintSweepCells(CPaintCellNav& cells, int32_t edgeMode, tCFPo
                                                  : SpanCellsPlain)(span, outlines, x, count, &swept);
                 // The kernels read whole lanes of four; past the run the coverage is 0.
                 uint32_t coverage[SweptCells::kMost + 3];
-                for (int32_t i = 0; i < count; ++i)
-                    coverage[i] = (uint32_t(grainRow[x + i]) * uint32_t(swept.edge[i])) >> 8;
+                RunCoverage(grainRow + x, swept.edge, count, coverage);
                 coverage[count] = coverage[count + 1] = coverage[count + 2] = 0;
                 // The run's first and last painted cells, found from its ends, where the cells without
                 // a share of the span lie.
