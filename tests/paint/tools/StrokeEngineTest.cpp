@@ -280,15 +280,34 @@ TEST_F(StrokeEngineTest, ASweepMarksItsPaintedCellsAndTheirNeighboursDirty)
         if (x >= 0 && y >= 0 && x < 64 && y < 48)
             wanted[size_t(y * 64 + x)] = 1;
     };
-    for (const CProbeTool::PaintedCell& painted : tool.painted) {
+    // A painted cell's column and row.
+    const auto place = [&](const CProbeTool::PaintedCell& painted) {
         const int32_t y = int32_t((reinterpret_cast<const uint8_t*>(painted.cell) -
                                    reinterpret_cast<const uint8_t*>(cells->Cells(0))) / cells->GetRowBytes());
-        const int32_t x = int32_t(painted.cell - cells->Cells(y));
+        return std::pair{int32_t(painted.cell - cells->Cells(y)), y};
+    };
+    for (const CProbeTool::PaintedCell& painted : tool.painted) {
+        const auto [x, y] = place(painted);
         for (const auto& [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
             want(x + dx, y + dy);
     }
     const int32_t* minX = canvas->GetRowMinX();
     const int32_t* maxX = canvas->GetRowMaxX();
+    // Each row exactly: the painted columns of it and its two neighbours, widened by one.
+    std::vector<int32_t> firsts(48, 64), lasts(48, -1);
+    for (const CProbeTool::PaintedCell& painted : tool.painted) {
+        const auto [x, y] = place(painted);
+        for (int32_t row = std::max(y - 1, 0); row <= std::min(y + 1, 47); ++row) {
+            firsts[size_t(row)] = std::min(firsts[size_t(row)], std::max(x - 1, 0));
+            lasts[size_t(row)] = std::max(lasts[size_t(row)], std::min(x + 1, 63));
+        }
+    }
+    for (int32_t y = 0; y < 48; ++y) {
+        if (lasts[size_t(y)] < 0)
+            continue;
+        ASSERT_EQ(minX[y], firsts[size_t(y)]) << y;
+        ASSERT_EQ(maxX[y], lasts[size_t(y)]) << y;
+    }
     int32_t marked = 0, boxCells = 0;
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 64; ++x) {
