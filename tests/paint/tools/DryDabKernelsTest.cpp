@@ -282,27 +282,10 @@ TEST(DryDabKernelsTest, TheErasersRunsOverBarePaperScrapeOnlyWhatIsThere)
                     swept.edge[i] = 256;
                     cells[i] = {word(random) & 0x00FFFFFFu, 0, 0, 0, 0};
                 }
-                // Every other run holds one of the channels a scrape takes in one cell.
-                if (run % 2 == 1) {
-                    PaintCell& held = cells[word(random) % uint32_t(count)];
-                    switch (run / 2 % 5) {
-                    case 0:
-                        held.colour |= 0x01000000u;
-                        break;
-                    case 1:
-                        held.thickness = 1;
-                        break;
-                    case 2:
-                        held.wetness = 1;
-                        break;
-                    case 3:
-                        held.shine = 1;
-                        break;
-                    default:
-                        held.extra = 1;
-                        break;
-                    }
-                }
+                // Every other run holds 1 in one byte of one cell's coverage, thickness, wetness,
+                // shine or extra byte (bytes 3 to 9).
+                if (run % 2 == 1)
+                    reinterpret_cast<uint8_t*>(&cells[word(random) % uint32_t(count)])[3 + run / 2 % 7] = 1;
                 PaintCell painted[SweptCells::kMost];
                 ASSERT_TRUE(PaintBothWays(kernel, plain, fast, cells, coverage, swept, count, painted))
                     << "kernel " << int(kernel) << " phase " << phase << " run " << run;
