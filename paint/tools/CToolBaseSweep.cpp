@@ -268,21 +268,14 @@ void CToolBase::PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptC
 
 // Only the cells a sweep painted change the lit picture: each of them, and through the slopes
 // its four neighbours. Each row's painted columns widened by one are marked in the rows above
-// and below it too: each row once, over the painted columns of itself and its two neighbours.
+// and below it too.
 void CToolBase::MarkSweptCells(CCanvas& canvas, const tCRect& clip) const
 {
     const int32_t* spans = m_sweptSpans.GetData();
-    const int32_t rows = clip.Height();
-    for (int32_t row = -1; row <= rows; ++row) {
-        int32_t first = clip.right, last = clip.left - 1;
-        for (int32_t near = std::max(row - 1, 0); near <= std::min(row + 1, rows - 1); ++near) {
-            if (spans[2 * near] <= spans[2 * near + 1]) {
-                first = std::min(first, spans[2 * near]);
-                last = std::max(last, spans[2 * near + 1]);
-            }
-        }
+    for (int32_t row = 0; row < clip.Height(); ++row) {
+        const int32_t first = spans[2 * row], last = spans[2 * row + 1];
         if (first <= last)
-            canvas.MarkCellsDirty({first - 1, clip.top + row, last + 2, clip.top + row + 1});
+            canvas.MarkCellsDirty({first - 1, clip.top + row - 1, last + 2, clip.top + row + 2});
     }
 }
 
