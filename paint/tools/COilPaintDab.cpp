@@ -156,7 +156,8 @@ void COilPaintNew::PickUpSample(const Cell* cell, Cell* entry, int32_t i)
 
 // ValueNoise2D at x = strokePosition x 256 and y = round(noiseScale x i) for the 120 entries, as
 // shares 0..1: all in one column of the lattice. A float times i < 128 is exact in a double, so
-// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once.
+// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once;
+// the wide kernel takes the noise sixteen entries at a time.
 void COilPaintNew::FillPickUpNoise(double* noise) const
 {
     static_assert(kNibEntries % 2 == 0, "the entries go in pairs");
@@ -174,7 +175,11 @@ void COilPaintNew::FillPickUpNoise(double* noise) const
         for (int32_t i = 0; i < kNibEntries; ++i)
             ys[i] = int32_t(NoiseCoordinate(scale * i));
     alignas(16) uint32_t values[kNibEntries];
-    ValueNoiseColumn(&m_strokeSeed[0], int32_t(m_strokePosition * 256u)).AtEach(ys, kNibEntries, values);
+    const ValueNoiseColumn column(&m_strokeSeed[0], int32_t(m_strokePosition * 256u));
+    if (GetNibKernel() == NibKernel::kWide)
+        column.AtEachWide(ys, kNibEntries, values);
+    else
+        column.AtEach(ys, kNibEntries, values);
 #if defined(__SSE2__)
     const __m128d full = _mm_set1_pd(65535.0);
     for (int32_t i = 0; i < kNibEntries; i += 2) {
