@@ -13,9 +13,7 @@ namespace {
 constexpr int32_t kRowBytes = kNibEntries * kPaintCellBytes;
 
 // The masks of the halving and of the rounding bit for each byte of a run of cells, over the 80
-// bytes after which the pattern of 10-byte cells in 16-byte blocks repeats. A word field
-// (thickness, wetness) fills one 16-bit lane: its low byte takes the bit its high byte drops
-// and only its low byte takes the rounding bit; a byte field keeps its own bits.
+// bytes after which the pattern of 10-byte cells in 16-byte blocks repeats.
 constexpr int32_t kMaskPeriod = 5 * 16;
 static_assert(kRowBytes % kMaskPeriod == 0, "the row goes in whole periods of sixteen-byte blocks");
 struct LaneMasks {
@@ -27,10 +25,8 @@ constexpr LaneMasks MakeLaneMasks()
 {
     LaneMasks masks;
     for (int32_t b = 0; b < kMaskPeriod; ++b) {
-        const int32_t field = b % kPaintCellBytes;
-        const bool wordLow = field == 4 || field == 6, wordHigh = field == 5 || field == 7;
-        masks.half[b] = wordLow ? 0xFF : 0x7F;
-        masks.lowest[b] = wordHigh ? 0 : 1;
+        masks.half[b] = SmoothingHalfMask(b);
+        masks.lowest[b] = SmoothingLowestBit(b);
     }
     return masks;
 }
@@ -72,13 +68,13 @@ __m128i SmoothBlock(__m128i l, __m128i m, __m128i r, __m128i halfMask, __m128i l
     return _mm_add_epi16(t, _mm_and_si128(_mm_and_si128(hm, _mm_or_si128(lr, t)), lowestBits));
 }
 
-// The smoothed colour of `middle` between unequally covered (or uncovered) neighbours: the
-// colours weighted by coverage, the middle's colour where none is covered. The three channels
-// go at once: each byte times its alpha fits 16 bits, the sums (at most 1020 x 255) 32, and the
-// sum over the alpha sum in float rounds as the exact quotient does. A quotient that is a whole
+}  // namespace
+
+// The three channels go at once: each byte times its alpha fits 16 bits, the sums (at most
+// 1020 x 255) 32, and the sum over the alpha sum in float rounds as the exact quotient does. A quotient that is a whole
 // number and a half is exact in float, so it rounds to even as the integers would; any other
 // lies at least 1 / 2040 from a half, far beyond float's error below 256.
-uint32_t CoveredColour(const PaintCell& left, const PaintCell& middle, const PaintCell& right)
+uint32_t SmoothedColour(const PaintCell& left, const PaintCell& middle, const PaintCell& right)
 {
     const uint32_t al = left.colour >> 24, am = middle.colour >> 24, ar = right.colour >> 24;
     const uint32_t alpha = al + 2 * am + ar;
@@ -97,8 +93,6 @@ uint32_t CoveredColour(const PaintCell& left, const PaintCell& middle, const Pai
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quotients, zero), zero);
     return quarter << 24 | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu);
 }
-
-}  // namespace
 
 void SmoothNibRow(PaintCell* entries)
 {
@@ -126,7 +120,7 @@ void SmoothNibRow(PaintCell* entries)
             for (uint32_t bits = kCoverageBits.bits[b] & ~uint32_t(_mm_movemask_epi8(even)); bits != 0;
                  bits &= bits - 1) {
                 const int32_t i = (k + __builtin_ctz(bits)) / kPaintCellBytes;
-                entries[i].colour = CoveredColour(padded[i], padded[i + 1], padded[i + 2]);
+                entries[i].colour = SmoothedColour(padded[i], padded[i + 1], padded[i + 2]);
             }
         }
 }

@@ -52,46 +52,50 @@ __m256i CornerValueOctet(__m256i column, __m256i row)
     return Low16Octet(_mm256_xor_si256(_mm256_srli_epi32(h, 16), h));
 }
 
+// The values of the points `first` and `second` (eight each) of a column with hashes `left`
+// and `right` and weight `across`, as two octets of 32-bit lanes. The rows are hashed in 32-bit
+// lanes and packed into one register of 16-bit lanes for the blends; the pack interleaves the
+// octets' halves within each 128-bit lane and the unpacks undo it, so each point's value lands at
+// its own place.
+[[gnu::always_inline]] inline void SixteenValues(const int32_t* first, const int32_t* second, __m256i left,
+                                                 __m256i right, __m256i across, __m256i* low, __m256i* high)
+{
+    __m256i corners[4][2], fractions[2];
+    const int32_t* halves[2] = {first, second};
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[half]));
+        const __m256i row = _mm256_srai_epi32(y, 16);
+        const __m256i above = RowHashOctet(row), below = RowHashOctet(_mm256_add_epi32(row, _mm256_set1_epi32(1)));
+        corners[0][half] = CornerValueOctet(left, above);
+        corners[1][half] = CornerValueOctet(left, below);
+        corners[2][half] = CornerValueOctet(right, above);
+        corners[3][half] = CornerValueOctet(right, below);
+        fractions[half] = Low16Octet(y);
+    }
+    const auto pack = [](const __m256i* pair) { return _mm256_packs_epi32(pair[0], pair[1]); };
+    const __m256i down = Smoothstep16Octets(pack(fractions));
+    const __m256i value = Blend16Octets(Blend16Octets(pack(corners[0]), pack(corners[1]), down),
+                                        Blend16Octets(pack(corners[2]), pack(corners[3]), down), across);
+    *low = _mm256_unpacklo_epi16(value, _mm256_setzero_si256());
+    *high = _mm256_unpackhi_epi16(value, _mm256_setzero_si256());
+}
+
 }  // namespace
 
-// Sixteen points at a time: two octets of rows hashed in 32-bit lanes, packed into one register
-// of 16-bit lanes for the blends. The pack interleaves the octets' halves within each 128-bit
-// lane and the unpacks at the end undo it, so each point's value lands at its own place.
+// Sixteen points at a time; a last octet alone goes in both halves.
 void ValueNoiseColumn::AtEachWide(const int32_t* ys, int32_t count, uint32_t* values) const
 {
     const __m256i across = _mm256_set1_epi16(int16_t(m_across));
     const __m256i left = _mm256_set1_epi32(int32_t(m_left)), right = _mm256_set1_epi32(int32_t(m_right));
-    const __m256i one = _mm256_set1_epi32(1);
-    // The values of points ys[i .. i + 15]; a last octet alone goes in both halves.
-    const auto sixteen = [&](const int32_t* points, const int32_t* second, __m256i* low, __m256i* high) {
-        __m256i corners[4][2], fractions[2];
-        const int32_t* halves[2] = {points, second};
-        for (int32_t half = 0; half < 2; ++half) {
-            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[half]));
-            const __m256i row = _mm256_srai_epi32(y, 16);
-            const __m256i above = RowHashOctet(row), below = RowHashOctet(_mm256_add_epi32(row, one));
-            corners[0][half] = CornerValueOctet(left, above);
-            corners[1][half] = CornerValueOctet(left, below);
-            corners[2][half] = CornerValueOctet(right, above);
-            corners[3][half] = CornerValueOctet(right, below);
-            fractions[half] = Low16Octet(y);
-        }
-        const auto pack = [](const __m256i* pair) { return _mm256_packs_epi32(pair[0], pair[1]); };
-        const __m256i down = Smoothstep16Octets(pack(fractions));
-        const __m256i value = Blend16Octets(Blend16Octets(pack(corners[0]), pack(corners[1]), down),
-                                            Blend16Octets(pack(corners[2]), pack(corners[3]), down), across);
-        *low = _mm256_unpacklo_epi16(value, _mm256_setzero_si256());
-        *high = _mm256_unpackhi_epi16(value, _mm256_setzero_si256());
-    };
     int32_t i = 0;
     __m256i low, high;
     for (; i + 16 <= count; i += 16) {
-        sixteen(ys + i, ys + i + 8, &low, &high);
+        SixteenValues(ys + i, ys + i + 8, left, right, across, &low, &high);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i + 8), high);
     }
     if (i + 8 <= count) {
-        sixteen(ys + i, ys + i, &low, &high);
+        SixteenValues(ys + i, ys + i, left, right, across, &low, &high);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i), low);
         i += 8;
     }
