@@ -118,4 +118,25 @@ void SmoothNibRowWide(PaintCell* entries)
         block(kRowBytes - kBlockBytes);
 }
 
+// A float times i < 128 is exact in a double, so each coordinate is the product rounded once,
+// to nearest with ties to even, as the narrow kernel rounds it.
+void PickUpNoiseWide(const ValueNoiseColumn& column, double scale, double* noise)
+{
+    static_assert(kNibEntries % 4 == 0, "the entries go in fours");
+    alignas(32) int32_t ys[kNibEntries];
+    const __m256d step = _mm256_set1_pd(scale);
+    __m256d index = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    for (int32_t i = 0; i < kNibEntries; i += 4) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys + i), _mm256_cvtpd_epi32(_mm256_mul_pd(step, index)));
+        index = _mm256_add_pd(index, _mm256_set1_pd(4.0));
+    }
+    alignas(32) uint32_t values[kNibEntries];
+    column.AtEachWide(ys, kNibEntries, values);
+    const __m256d full = _mm256_set1_pd(65535.0);
+    for (int32_t i = 0; i < kNibEntries; i += 4) {
+        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(values + i));
+        _mm256_storeu_pd(noise + i, _mm256_div_pd(_mm256_cvtepi32_pd(four), full));
+    }
+}
+
 #endif
