@@ -17,19 +17,4 @@ void SmoothNibRow(PaintCell* entries);
 // all 0: the colours weighted by coverage, the middle's colour where none is covered.
 uint32_t SmoothedColour(const PaintCell& left, const PaintCell& middle, const PaintCell& right);
 
-// The masks of the smoothing's halving and of its rounding bit for byte b of a run of cells. A
-// word field (thickness, wetness) fills one 16-bit lane: its low byte takes the bit its high byte
-// drops and only its low byte takes the rounding bit; a byte field keeps its own bits.
-constexpr uint8_t SmoothingHalfMask(int32_t b)
-{
-    const int32_t field = b % kPaintCellBytes;
-    return field == 4 || field == 6 ? 0xFF : 0x7F;
-}
-
-constexpr uint8_t SmoothingLowestBit(int32_t b)
-{
-    const int32_t field = b % kPaintCellBytes;
-    return field == 5 || field == 7 ? 0 : 1;
-}
-
 #endif

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "paint/tools/NibRowSmoothing.h"
+#include "paint/tools/NibRowSmoothingLanes.h"
 
 namespace {
 
@@ -23,50 +23,27 @@ namespace {
                                             kNone, kNone, 9, kNone, kNone, kNone);
     const __m256 fields = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread));
     // Alpha in the colours' lanes, 1 in the others.
-    const __m256 scale = _mm256_blend_ps(_mm256_permutevar8x32_ps(fields, _mm256_set1_epi32(3)), _mm256_set1_ps(1.0f), 0xF8);
+    const __m256 alpha = _mm256_permutevar8x32_ps(fields, _mm256_set1_epi32(3));
+    const __m256 scale = _mm256_blend_ps(alpha, _mm256_set1_ps(1.0f), 0xF8);
     _mm256_storeu_ps(channels, _mm256_mul_ps(fields, scale));
 }
 
-constexpr int32_t kRowBytes = kNibEntries * kPaintCellBytes;
-constexpr int32_t kBlockBytes = 32;
-// The masks' pattern repeats with every cell; a block may start anywhere in it.
-constexpr int32_t kMaskPeriod = kPaintCellBytes;
-
-struct WideLaneMasks {
-    uint8_t half[kMaskPeriod + kBlockBytes] = {};
-    uint8_t lowest[kMaskPeriod + kBlockBytes] = {};
-    // The bits of the coverage bytes (byte 3 of each cell) among the 32 bytes of a block that
-    // starts at byte s of a cell, for each s.
-    uint32_t coverage[kMaskPeriod] = {};
+// AVX2's thirty-two byte lanes for SmoothRowByLanes.
+struct SmoothingOctet {
+    using Bytes = __m256i;
+    static constexpr int32_t kBytes = 32;
+    static __m256i Zero() { return _mm256_setzero_si256(); }
+    static __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static __m256i Xor(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+    static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+    static __m256i AndNot(__m256i a, __m256i b) { return _mm256_andnot_si256(a, b); }
+    static __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+    static __m256i Add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+    static __m256i ShiftRight16By1(__m256i v) { return _mm256_srli_epi16(v, 1); }
+    static __m256i Equal8(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+    static uint32_t MoveMask8(__m256i v) { return uint32_t(_mm256_movemask_epi8(v)); }
 };
-
-constexpr WideLaneMasks MakeWideLaneMasks()
-{
-    WideLaneMasks masks;
-    for (int32_t b = 0; b < kMaskPeriod + kBlockBytes; ++b) {
-        masks.half[b] = SmoothingHalfMask(b);
-        masks.lowest[b] = SmoothingLowestBit(b);
-    }
-    for (int32_t s = 0; s < kMaskPeriod; ++s)
-        for (int32_t b = 0; b < kBlockBytes; ++b)
-            if ((s + b) % kPaintCellBytes == 3)
-                masks.coverage[s] |= 1u << b;
-    return masks;
-}
-
-constexpr WideLaneMasks kWideLaneMasks = MakeWideLaneMasks();
-
-// The smoothing's quarter sums of 32 bytes, as the sixteen-byte blocks make them.
-[[gnu::always_inline]] inline __m256i SmoothOctetBlock(__m256i l, __m256i m, __m256i r, __m256i halfMask,
-                                                       __m256i lowestBits)
-{
-    const auto half = [&](__m256i a) { return _mm256_and_si256(_mm256_srli_epi16(a, 1), halfMask); };
-    const __m256i lr = _mm256_xor_si256(l, r);
-    const __m256i h = _mm256_add_epi16(_mm256_and_si256(l, r), half(lr));
-    const __m256i hm = _mm256_xor_si256(h, m);
-    const __m256i t = _mm256_add_epi16(_mm256_and_si256(h, m), half(hm));
-    return _mm256_add_epi16(t, _mm256_and_si256(_mm256_and_si256(hm, _mm256_or_si256(lr, t)), lowestBits));
-}
 
 }  // namespace
 
@@ -82,41 +59,7 @@ void TableNibRowWide(const PaintCell* entries, float (*table)[kNibTableChannels]
     TableEntryWide(_mm_load_si128(reinterpret_cast<const __m128i*>(last)), table[kNibEntries - 1]);
 }
 
-// The blocks start at even bytes, so every word field fills one 16-bit lane. The last block
-// ends with the row and overlaps the one before; it writes the same bytes again and mends the
-// colours of all its entries again, from the unchanged copy.
-void SmoothNibRowWide(PaintCell* entries)
-{
-    static_assert(kRowBytes % 2 == 0 && kRowBytes >= kBlockBytes, "the row holds whole 16-bit lanes");
-    alignas(32) PaintCell padded[kNibEntries + 2];
-    padded[0] = entries[0];
-    std::memcpy(&padded[1], entries, sizeof(PaintCell) * kNibEntries);
-    padded[kNibEntries + 1] = entries[kNibEntries - 1];
-    const auto* source = reinterpret_cast<const uint8_t*>(padded);
-    auto* target = reinterpret_cast<uint8_t*>(entries);
-    const __m256i zero = _mm256_setzero_si256();
-    const auto block = [&](int32_t k) {
-        const auto at = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
-        const __m256i l = at(source + k), m = at(source + k + kPaintCellBytes), r = at(source + k + 2 * kPaintCellBytes);
-        const int32_t phase = k % kMaskPeriod;
-        const __m256i halfMask = at(kWideLaneMasks.half + phase), lowest = at(kWideLaneMasks.lowest + phase);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + k), SmoothOctetBlock(l, m, r, halfMask, lowest));
-        const __m256i even = _mm256_andnot_si256(_mm256_cmpeq_epi8(m, zero),
-                                                 _mm256_and_si256(_mm256_cmpeq_epi8(l, m), _mm256_cmpeq_epi8(r, m)));
-        // The coverage bytes of entries whose neighbours are not covered as they are. An entry's
-        // colour lies in this block or those before, which are written already.
-        for (uint32_t bits = kWideLaneMasks.coverage[phase] & ~uint32_t(_mm256_movemask_epi8(even)); bits != 0;
-             bits &= bits - 1) {
-            const int32_t i = (k + __builtin_ctz(bits)) / kPaintCellBytes;
-            entries[i].colour = SmoothedColour(padded[i], padded[i + 1], padded[i + 2]);
-        }
-    };
-    int32_t k = 0;
-    for (; k + kBlockBytes <= kRowBytes; k += kBlockBytes)
-        block(k);
-    if (k < kRowBytes)
-        block(kRowBytes - kBlockBytes);
-}
+void SmoothNibRowWide(PaintCell* entries) { SmoothRowByLanes<SmoothingOctet>(entries); }
 
 // A float times i < 128 is exact in a double, so each coordinate is the product rounded once,
 // to nearest with ties to even, as the narrow kernel rounds it.
