@@ -1,7 +1,7 @@
 #pragma once
 
 // SmoothNibRow over byte lanes `L` of the instruction set the including file is compiled for:
-// SSE2's sixteen or AVX2's thirty-two.
+// SSE2's sixteen or AVX2's thirty-two. L::Colour is SmoothedColour.
 //
 // Everything here has internal linkage: each file that includes it compiles its own copy.
 
@@ -78,10 +78,11 @@ void SmoothRowByLanes(PaintCell* entries)
     const auto* source = reinterpret_cast<const uint8_t*>(padded);
     auto* target = reinterpret_cast<uint8_t*>(entries);
     const uint32_t blockBits = L::kBytes == 32 ? 0xFFFFFFFFu : (1u << L::kBytes) - 1;
-    const auto block = [&](int32_t k) {
+    // Block k starts at byte `phase` of a cell.
+    int32_t k = 0, phase = 0;
+    for (;;) {
         const auto l = L::Load(source + k), m = L::Load(source + k + kPaintCellBytes);
         const auto r = L::Load(source + k + 2 * kPaintCellBytes);
-        const int32_t phase = k % kPaintCellBytes;
         L::Store(target + k, SmoothLanes<L>(l, m, r, L::Load(kSmoothingMasks.half + phase),
                                             L::Load(kSmoothingMasks.lowest + phase)));
         const auto zero = L::Zero();
@@ -91,14 +92,18 @@ void SmoothRowByLanes(PaintCell* entries)
         for (uint32_t bits = kSmoothingMasks.coverage[phase] & blockBits & ~L::MoveMask8(even); bits != 0;
              bits &= bits - 1) {
             const int32_t i = (k + __builtin_ctz(bits)) / kPaintCellBytes;
-            entries[i].colour = SmoothedColour(padded[i], padded[i + 1], padded[i + 2]);
+            entries[i].colour = L::Colour(padded[i], padded[i + 1], padded[i + 2]);
         }
-    };
-    int32_t k = 0;
-    for (; k + L::kBytes <= kSmoothedRowBytes; k += L::kBytes)
-        block(k);
-    if (k < kSmoothedRowBytes)
-        block(kSmoothedRowBytes - L::kBytes);
+        if (k + L::kBytes >= kSmoothedRowBytes)
+            return;
+        k += L::kBytes;
+        phase += L::kBytes % kPaintCellBytes;
+        phase -= phase >= kPaintCellBytes ? kPaintCellBytes : 0;
+        if (k + L::kBytes > kSmoothedRowBytes) {
+            k = kSmoothedRowBytes - L::kBytes;
+            phase = k % kPaintCellBytes;
+        }
+    }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ struct SmoothingOctet {
     static __m256i ShiftRight16By1(__m256i v) { return _mm256_srli_epi16(v, 1); }
     static __m256i Equal8(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
     static uint32_t MoveMask8(__m256i v) { return uint32_t(_mm256_movemask_epi8(v)); }
+    static uint32_t Colour(const PaintCell& left, const PaintCell& middle, const PaintCell& right)
+    {
+        return SmoothedColour(left, middle, right);
+    }
 };
 
 }  // namespace

@@ -75,9 +75,8 @@ template <typename L>
 {
     using Ints = typename L::Ints;
     Ints corners[4][2], fractions[2];
-    const int32_t* halves[2] = {first, second};
-    for (int32_t half = 0; half < 2; ++half) {
-        const Ints y = L::Load(halves[half]);
+    const auto hash = [&](const int32_t* points, int32_t half) {
+        const Ints y = L::Load(points);
         const Ints row = L::ShiftRightSigned32By16(y);
         const Ints above = RowHashLanes<L>(row), below = RowHashLanes<L>(L::Add32(row, L::Set32(1)));
         corners[0][half] = CornerValueLanes<L>(left, above);
@@ -85,7 +84,9 @@ template <typename L>
         corners[2][half] = CornerValueLanes<L>(right, above);
         corners[3][half] = CornerValueLanes<L>(right, below);
         fractions[half] = Low16Lanes<L>(y);
-    }
+    };
+    hash(first, 0);
+    hash(second, 1);
     const auto pack = [](const Ints* pair) { return L::PackSigned32(pair[0], pair[1]); };
     const Ints down = Smoothstep16Lanes<L>(pack(fractions));
     const Ints value = Blend16Lanes<L>(Blend16Lanes<L>(pack(corners[0]), pack(corners[1]), down),
