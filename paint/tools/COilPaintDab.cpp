@@ -6,6 +6,7 @@
 #include "paint/engine/SafeConvert.h"
 #include "paint/tools/COilPaintNew.h"
 #include "paint/tools/DabArithmetic.h"
+#include "paint/tools/NibRowWide.h"
 #include "paint/tools/SweptSpanCells.h"
 #include "toolkit/imaging/ValueNoise.h"
 
@@ -156,14 +157,21 @@ void COilPaintNew::PickUpSample(const Cell* cell, Cell* entry, int32_t i)
 
 // ValueNoise2D at x = strokePosition x 256 and y = round(noiseScale x i) for the 120 entries, as
 // shares 0..1: all in one column of the lattice. A float times i < 128 is exact in a double, so
-// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once.
+// two entries' coordinates round at once where they fit 32 bits, and two shares divide at once;
+// the wide kernel takes them four at a time, the noise sixteen.
 void COilPaintNew::FillPickUpNoise(double* noise) const
 {
     static_assert(kNibEntries % 2 == 0, "the entries go in pairs");
     alignas(16) int32_t ys[kNibEntries];
     const double scale = m_noiseScale;
+    const ValueNoiseColumn column(&m_strokeSeed[0], int32_t(m_strokePosition * 256u));
+    const bool fits = std::fabs(scale) * (kNibEntries - 1) < 2147483647.0;
+    if (fits && GetNibKernel() == NibKernel::kWide) {
+        PickUpNoiseWide(column, scale, noise);
+        return;
+    }
 #if defined(__SSE2__)
-    if (std::fabs(scale) * (kNibEntries - 1) < 2147483647.0) {
+    if (fits) {
         const __m128d step = _mm_set1_pd(scale);
         for (int32_t i = 0; i < kNibEntries; i += 2) {
             const __m128i pair = _mm_cvtpd_epi32(_mm_mul_pd(step, _mm_set_pd(double(i + 1), double(i))));
@@ -174,7 +182,7 @@ void COilPaintNew::FillPickUpNoise(double* noise) const
         for (int32_t i = 0; i < kNibEntries; ++i)
             ys[i] = int32_t(NoiseCoordinate(scale * i));
     alignas(16) uint32_t values[kNibEntries];
-    ValueNoiseColumn(&m_strokeSeed[0], int32_t(m_strokePosition * 256u)).AtEach(ys, kNibEntries, values);
+    column.AtEach(ys, kNibEntries, values);
 #if defined(__SSE2__)
     const __m128d full = _mm_set1_pd(65535.0);
     for (int32_t i = 0; i < kNibEntries; i += 2) {

@@ -14,6 +14,7 @@
 #include "paint/tools/CellLanes.h"
 #include "paint/tools/DabArithmetic.h"
 #include "paint/tools/NibRowSmoothing.h"
+#include "paint/tools/NibRowWide.h"
 #include "toolkit/imaging/ValueNoise.h"
 
 namespace {
@@ -458,7 +459,11 @@ void CToolBase::BuildNibPaintTable()
         return m_paintTableRowKept && std::memcmp(entries, m_paintTableRow, sizeof(m_paintTableRow)) == 0;
     };
     const bool workingKept = kept(m_currentNib.entries), loadedKept = kept(m_loadedNib.entries);
-    const auto tabled = [](const Cell* entries, float (*table)[kNibTableChannels]) {
+    const auto tabled = [this](const Cell* entries, float (*table)[kNibTableChannels]) {
+        if (m_nibKernel == NibKernel::kWide) {
+            TableNibRowWide(entries, table);
+            return;
+        }
         for (int32_t i = 0; i < kNibEntries; ++i)
             TableEntry(entries[i], table[i]);
     };
@@ -547,7 +552,7 @@ void CToolBase::SmoothNibPaint()
 {
 #if defined(__SSE2__)
     if (m_nibKernel != NibKernel::kReference) {
-        SmoothNibRow(m_loadedNib.entries);
+        (m_nibKernel == NibKernel::kWide ? SmoothNibRowWide : SmoothNibRow)(m_loadedNib.entries);
         return;
     }
 #endif

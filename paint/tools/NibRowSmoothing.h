@@ -13,4 +13,8 @@
 // at a time, and only the colours of the other entries are divided by their coverage sums.
 void SmoothNibRow(PaintCell* entries);
 
+// The smoothed colour of `middle` between `left` and `right` where their coverages differ or are
+// all 0: the colours weighted by coverage, the middle's colour where none is covered.
+uint32_t SmoothedColour(const PaintCell& left, const PaintCell& middle, const PaintCell& right);
+
 #endif

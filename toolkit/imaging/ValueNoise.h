@@ -76,6 +76,8 @@ public:
     // At(ys[i]) for i < count into values[i]; eight points at a time where SSE2 is, their rows
     // hashed in 32-bit lanes and blended in 16-bit ones.
     void AtEach(const int32_t* ys, int32_t count, uint32_t* values) const;
+    // The same sixteen points at a time with AVX2, for a processor that runs it.
+    void AtEachWide(const int32_t* ys, int32_t count, uint32_t* values) const;
 
 private:
     uint32_t m_left = 0;

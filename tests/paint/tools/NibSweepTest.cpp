@@ -197,14 +197,15 @@ TEST(NibLookup, SmoothingBlendsNeighboursAndColoursAnEmptyEntryFromThem)
     EXPECT_EQ(uint32_t(tool.Loaded().entries[0].colour), 0xFF204060u) << "an end counts itself for the missing neighbour";
 }
 
-// Every alpha sum from 1 to 1020 and channel sums up to their largest, under both kernels: the
-// tabled kernel's multiplies must give the plain divisions' entries.
-TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
+// Every alpha sum from 1 to 1020 and channel sums up to their largest, under the plain kernel and
+// `kernel`: the fast kernel's multiplies must give the plain divisions' entries.
+void ExpectTheSmoothingOfThePlainKernel(NibKernel kernel)
 {
     std::mt19937 random(49);
     for (int round = 0; round < 200; ++round) {
         CProbeTool plain, tabled;
         plain.SetNibKernel(NibKernel::kReference);
+        tabled.SetNibKernel(kernel);
         for (int i = 0; i < kNibEntries; ++i) {
             // Runs of equal entries, edge alphas and random ones.
             const uint32_t pick = uint32_t(random() % 4);
@@ -220,13 +221,14 @@ TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
         tabled.SmoothNibPaint();
         for (int i = 0; i < kNibEntries; ++i)
             ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
-                << "round " << round << ", entry " << i;
+                << "round " << round << ", entry " << i << ", kernel " << int(kernel);
     }
     // Equally covered rows, whose every field is a quarter of its own sum, with the largest
     // words and bytes among them.
     for (int round = 0; round < 200; ++round) {
         CProbeTool plain, tabled;
         plain.SetNibKernel(NibKernel::kReference);
+        tabled.SetNibKernel(kernel);
         const uint32_t alpha = round % 2 ? 255u : 1u + uint32_t(random() % 255);
         const auto extreme = [&](uint32_t largest) {
             return random() % 4 == 0 ? largest : uint32_t(random()) % (largest + 1);
@@ -240,20 +242,28 @@ TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
         tabled.SmoothNibPaint();
         for (int i = 0; i < kNibEntries; ++i)
             ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
-                << "round " << round << ", entry " << i;
+                << "round " << round << ", entry " << i << ", kernel " << int(kernel);
     }
     // The largest sums: white beside white, and the largest channel over each alpha sum.
     for (uint32_t alpha = 1; alpha <= 255; ++alpha) {
         CProbeTool plain, tabled;
         plain.SetNibKernel(NibKernel::kReference);
+        tabled.SetNibKernel(kernel);
         for (int i = 0; i < kNibEntries; ++i)
             plain.Loaded().entries[i] = {(i % 2 ? alpha : 255u) << 24 | 0xFFFFFFu, 0, 0, 0, 0};
         std::copy(std::begin(plain.Loaded().entries), std::end(plain.Loaded().entries), tabled.Loaded().entries);
         plain.SmoothNibPaint();
         tabled.SmoothNibPaint();
         for (int i = 0; i < kNibEntries; ++i)
-            ASSERT_EQ(uint32_t(tabled.Loaded().entries[i].colour), uint32_t(plain.Loaded().entries[i].colour)) << alpha;
+            ASSERT_EQ(uint32_t(tabled.Loaded().entries[i].colour), uint32_t(plain.Loaded().entries[i].colour))
+                << alpha << ", kernel " << int(kernel);
     }
+}
+
+TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
+{
+    for (NibKernel kernel : FastNibKernels())
+        ExpectTheSmoothingOfThePlainKernel(kernel);
 }
 
 // A probe whose cells take the nib paint the lookup gives them.

@@ -681,13 +681,15 @@ TEST(OilPaint, NoiseCoordinatesWrapWithTheStrokePosition)
 // A sweep's pick-up of its whole row (its noise row, the tabled half shares, the shortcut over
 // cells without coverage or wet paint) against PickUpSample entry by entry: bare, dry, wet and
 // uncovered wet cells and places off the canvas, under full, half and no load, wet and dry
-// dabs, at stroke positions whose noise coordinates wrap.
+// dabs, at stroke positions whose noise coordinates wrap, with each fast kernel.
 TEST(OilPaint, TheRowPickUpMixesAsEachSampleDoes)
 {
     std::mt19937 random(4900);
     const auto any = [&](uint32_t below) { return uint32_t(random() % below); };
+    const std::vector<NibKernel> kernels = FastNibKernels();
     for (int round = 0; round < 120; ++round) {
         COilProbe row, single;
+        row.SetNibKernel(kernels[size_t(round / 2) % kernels.size()]);
         const float loading = round % 3 == 0 ? 0.0f : round % 3 == 1 ? 0.5f : 1.0f;
         const float size = 0.05f + 0.1f * float(any(20));
         const float pressure = round % 2 ? 1.0f : 0.05f + 0.95f * float(any(1000)) / 1000.0f;

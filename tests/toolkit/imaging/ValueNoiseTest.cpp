@@ -138,7 +138,8 @@ TEST(ValueNoiseColumn, AnswersEveryRowOfItsColumn)
 
 // The batch answers what one point at a time answers: every fraction of a lattice cell (each
 // smoothstep weight), rows that change between neighbouring points and back, coordinates at the
-// ends of the range, and counts that leave a tail shorter than a batch.
+// ends of the range, and counts that leave a tail shorter than a batch; the AVX2 batch likewise
+// where the processor runs it.
 TEST(ValueNoiseColumn, AnswersABatchAsItAnswersEachPoint)
 {
     // The first points lie in row 0, as the nib's first entries do.
@@ -155,14 +156,19 @@ TEST(ValueNoiseColumn, AnswersABatchAsItAnswersEachPoint)
     for (const uint32_t seed : {0u, 31337u, 0xFFFFFFFFu})
         for (const int32_t x : {0, 20000, -2 * 65536 + 65535, INT32_MAX, INT32_MIN}) {
             const ValueNoiseColumn column(&seed, x);
-            for (const size_t count : {ys.size() - 8, size_t(7), size_t(8), size_t(13)}) {
-                // Nothing is written past the count.
-                std::vector<uint32_t> values(count + 8, 0xDEADBEEFu);
-                column.AtEach(ys.data(), int32_t(count), values.data());
-                for (size_t n = 0; n < count; ++n)
-                    ASSERT_EQ(values[n], column.At(ys[n])) << seed << " " << x << " " << ys[n];
-                for (size_t n = count; n < values.size(); ++n)
-                    ASSERT_EQ(values[n], 0xDEADBEEFu) << count;
-            }
+            for (const size_t count : {ys.size() - 8, size_t(7), size_t(8), size_t(13), size_t(16), size_t(27),
+                                       size_t(120)})
+                for (const bool wide : {false, true}) {
+                    if (wide && !__builtin_cpu_supports("avx2"))
+                        continue;
+                    // Nothing is written past the count.
+                    std::vector<uint32_t> values(count + 16, 0xDEADBEEFu);
+                    (column.*(wide ? &ValueNoiseColumn::AtEachWide : &ValueNoiseColumn::AtEach))(
+                        ys.data(), int32_t(count), values.data());
+                    for (size_t n = 0; n < count; ++n)
+                        ASSERT_EQ(values[n], column.At(ys[n])) << seed << " " << x << " " << ys[n] << " " << wide;
+                    for (size_t n = count; n < values.size(); ++n)
+                        ASSERT_EQ(values[n], 0xDEADBEEFu) << count << " " << wide;
+                }
         }
 }
