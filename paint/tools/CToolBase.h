@@ -6,6 +6,7 @@
 #include "paint/engine/PaintCell.h"
 #include "paint/tools/CCellRect.h"
 #include "paint/tools/CNibRow.h"
+#include "paint/tools/CNibRowMemo.h"
 #include "paint/tools/CStrokeSample.h"
 #include "toolkit/core/CMemBlockT.h"
 #include "toolkit/core/CTimer.h"
@@ -252,6 +253,11 @@ protected:
     // The tabled kernel's pick-up of a whole row: `cells[i]` is the canvas paint under position
     // i where `onCanvas[i]` is 1. Each goes to PickUpSample unless the tool mixes the row itself.
     virtual void PickUpRow(const Cell* cells, const uint8_t* onCanvas);
+    // Everything the tool's PickUpRow reads besides the cells, their flags and the entries (the
+    // tool may work some of it out here), so that a row whose inputs are all those of the row
+    // before repeats its result; false (the base) where the tool does not say, and every row is
+    // worked out.
+    virtual bool PickUpRowTerms(NibRowTerms*) { return false; }
     // Blends each loaded-nib entry with its neighbours along the nib.
     void SmoothNibPaint();
 
@@ -371,6 +377,10 @@ private:
     Cell m_paintTableRow[kNibEntries] = {};
     bool m_paintTableRowKept = false;
     bool m_paintTableValid = false;
+    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
+    // mostly repeats.
+    CNibRowMemo m_pickUpMemo;
+    CNibRowMemo m_smoothingMemo;
     // The grain under the sweep's box, one byte a cell, read once per sweep.
     CMemBlockT<uint8_t> m_boxGrain;
     tCRect m_boxGrainRect;

@@ -522,15 +522,27 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
     CPickUpQuad quad;
 #endif
     for (int32_t i = 0; i < kNibEntries; ++i) {
-        if (!onCanvas[i])
+        // Cleared off the canvas, so that the row compares whole with the one before.
+        if (!onCanvas[i]) {
+            row[i] = Cell{};
             continue;
+        }
 #if defined(__SSE2__)
         quad.PaintAt(*cells, places[i], &row[i]);
 #else
         row[i] = PlainCanvasPaint(*cells, places[i]);
 #endif
     }
+    NibRowTerms terms;
+    if (!PickUpRowTerms(&terms)) {
+        PickUpRow(row, onCanvas);
+        return;
+    }
+    if (m_pickUpMemo.Repeat(m_loadedNib.entries, row, onCanvas, terms))
+        return;
+    m_pickUpMemo.KeepInputs(m_loadedNib.entries, row, onCanvas, terms);
     PickUpRow(row, onCanvas);
+    m_pickUpMemo.KeepResult(m_loadedNib.entries);
 }
 
 void CToolBase::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
@@ -547,7 +559,11 @@ void CToolBase::SmoothNibPaint()
 {
 #if defined(__SSE2__)
     if (m_nibKernel != NibKernel::kReference) {
+        if (m_smoothingMemo.Repeat(m_loadedNib.entries, nullptr, nullptr, {}))
+            return;
+        m_smoothingMemo.KeepInputs(m_loadedNib.entries, nullptr, nullptr, {});
         SmoothNibRow(m_loadedNib.entries);
+        m_smoothingMemo.KeepResult(m_loadedNib.entries);
         return;
     }
 #endif

@@ -202,8 +202,11 @@ TEST(NibLookup, SmoothingBlendsNeighboursAndColoursAnEmptyEntryFromThem)
 TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
 {
     std::mt19937 random(49);
+    // One tabled tool for every round, which smooths each row twice: the second time it repeats
+    // the row it kept, and the next round's row is not that one.
+    CProbeTool tabled;
     for (int round = 0; round < 200; ++round) {
-        CProbeTool plain, tabled;
+        CProbeTool plain;
         plain.SetNibKernel(NibKernel::kReference);
         for (int i = 0; i < kNibEntries; ++i) {
             // Runs of equal entries, edge alphas and random ones.
@@ -215,12 +218,15 @@ TEST(NibLookup, TheTabledSmoothingGivesThePlainEntries)
             if (i > 0 && random() % 3 == 0)
                 plain.Loaded().entries[i] = plain.Loaded().entries[i - 1];
         }
-        std::copy(std::begin(plain.Loaded().entries), std::end(plain.Loaded().entries), tabled.Loaded().entries);
+        const std::vector<PaintCell> row(std::begin(plain.Loaded().entries), std::end(plain.Loaded().entries));
         plain.SmoothNibPaint();
-        tabled.SmoothNibPaint();
-        for (int i = 0; i < kNibEntries; ++i)
-            ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
-                << "round " << round << ", entry " << i;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::copy(row.begin(), row.end(), tabled.Loaded().entries);
+            tabled.SmoothNibPaint();
+            for (int i = 0; i < kNibEntries; ++i)
+                ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
+                    << "round " << round << ", pass " << pass << ", entry " << i;
+        }
     }
     // Equally covered rows, whose every field is a quarter of its own sum, with the largest
     // words and bytes among them.
