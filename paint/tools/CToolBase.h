@@ -285,7 +285,7 @@ protected:
     // The sweep's paint tables of the working and the loaded row, which the fast kernels make
     // for a tool that looks its nib's paint up, while the sweep walks its cells.
     PaintTableRows WorkingPaintTable() const { return m_paintTables[m_workingTable]; }
-    PaintTableRows LoadedPaintTable() const { return m_paintTables[1 - m_workingTable]; }
+    PaintTableRows LoadedPaintTable() const { return m_paintTables[m_loadedTable]; }
 
     // Paper grain (0..255) in the units of paint thickness for the stroke's layer: the grain's
     // relief in the renderer is grain x depth / 256, depth 256 for the default grain depth.
@@ -372,8 +372,10 @@ private:
     NibKernel m_nibKernel = FastestNibKernel();
     // Two tables take turns: the loaded row's table of one sweep is the working row's of the next.
     alignas(16) float m_paintTables[2][kNibEntries][kNibTableChannels] = {};
-    // Which of them holds the working row; the other holds the loaded row.
+    // Which of them holds the working row and which the loaded row (m_paintTableRow): the same
+    // one where the rows are the same.
     int32_t m_workingTable = 0;
+    int32_t m_loadedTable = 1;
     Cell m_paintTableRow[kNibEntries] = {};
     bool m_paintTableRowKept = false;
     bool m_paintTableValid = false;

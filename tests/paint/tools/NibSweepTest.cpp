@@ -312,8 +312,10 @@ protected:
 class NibTableTest : public ToolCanvasTest {
 protected:
     // Two sweeps along y = 20: the second from a working row `again` (the first's loaded row
-    // when it is null) to a loaded row `next` (one of its own when it is null).
-    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again, const PaintCell* next = nullptr)
+    // when it is null) to a loaded row `next` (one of its own when it is null). With `third` a
+    // third sweep follows from the second's loaded row to a row of its own.
+    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again, const PaintCell* next = nullptr,
+                                     bool third = false)
     {
         CLookupProbe tool;
         tool.SetNibKernel(kernel);
@@ -321,7 +323,7 @@ protected:
             tool.Working().entries[i] = {0xFF000000u | uint32_t(i), uint16_t(10 * i), 0, 1, 2};
             tool.Loaded().entries[i] = {uint32_t(i % 3 ? 0x80402010u : 0x10FFFFFFu), uint16_t(i), 900, 3, 4};
         }
-        for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        for (int32_t sweep = 0; sweep < (third ? 3 : 2); ++sweep) {
             const float x0 = 10.0f + 6.0f * float(sweep);
             tool.Working().left = {x0, 16.0f};
             tool.Working().right = {x0, 24.0f};
@@ -340,6 +342,11 @@ protected:
                     tool.Loaded().entries[i] = {0xC0000000u | uint32_t(i << 8), uint16_t(500 - i), 7, 5, 6};
                 if (next)
                     std::copy(next, next + kNibEntries, std::begin(tool.Loaded().entries));
+            } else if (sweep == 1) {
+                std::copy(std::begin(tool.Loaded().entries), std::end(tool.Loaded().entries),
+                          std::begin(tool.Working().entries));
+                for (int32_t i = 0; i < kNibEntries; ++i)
+                    tool.Loaded().entries[i] = {0x60000000u | uint32_t(i << 16), uint16_t(i), 70, 1, 9};
             }
         }
         return tool.looked;
@@ -348,7 +355,7 @@ protected:
 
 // The table's working row comes from the sweep before only while it holds that sweep's loaded
 // entries, and so does the loaded row's when the loaded row is that sweep's again; a row changed
-// in between is tabled afresh.
+// in between is tabled afresh, and a third sweep's new loaded row leaves its working row alone.
 TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
 {
     PaintCell changed[kNibEntries], first[kNibEntries];
@@ -358,14 +365,17 @@ TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
     }
     for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)})
         for (const PaintCell* next : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(first)}) {
-            const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next);
-            ASSERT_GT(plain.size(), 40u);
-            for (NibKernel kernel : FastNibKernels()) {
-                const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next);
-                ASSERT_EQ(plain.size(), tabled.size());
-                for (size_t i = 0; i < plain.size(); ++i)
-                    ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
-                        << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "") << i;
+            for (const bool third : {false, true}) {
+                const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next, third);
+                ASSERT_GT(plain.size(), 40u);
+                for (NibKernel kernel : FastNibKernels()) {
+                    const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next, third);
+                    ASSERT_EQ(plain.size(), tabled.size());
+                    for (size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
+                            << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "")
+                            << (third ? "and a third sweep " : "") << i;
+                }
             }
         }
 }
