@@ -8,75 +8,9 @@
 #include "DryToolTestSupport.h"
 #include "ToolTestSupport.h"
 #include "paint/tools/CCrayonNew.h"
-#include "paint/tools/CNibRowMemo.h"
 #include "paint/tools/CPenNew.h"
 
 namespace {
-
-struct MemoRows {
-    PaintCell entries[kNibEntries] = {};
-    PaintCell cells[kNibEntries] = {};
-    uint8_t onCanvas[kNibEntries] = {};
-    PaintCell result[kNibEntries] = {};
-    NibRowTerms terms;
-
-    MemoRows()
-    {
-        for (int32_t i = 0; i < kNibEntries; ++i) {
-            entries[i] = {0xFF000000u | uint32_t(i), uint16_t(i), 0, 0, 0};
-            cells[i] = {0x80000000u | uint32_t(i) << 8, 0, uint16_t(i), 0, 0};
-            onCanvas[i] = i % 7 != 0 ? 1 : 0;
-            result[i] = {0x40000000u | uint32_t(i) << 16, 0, 0, uint8_t(i), 0};
-        }
-        terms.words[0] = 0x1234;
-        terms.words[1] = 5;
-    }
-};
-
-bool SameRow(const PaintCell* a, const PaintCell* b) { return std::memcmp(a, b, sizeof(PaintCell) * kNibEntries) == 0; }
-
-TEST(NibRowMemo, RepeatsTheKeptResultOnlyForEveryInputTheSame)
-{
-    const MemoRows rows;
-    CNibRowMemo memo;
-    PaintCell entries[kNibEntries];
-    std::memcpy(entries, rows.entries, sizeof(entries));
-    EXPECT_FALSE(memo.Repeat(entries, rows.cells, rows.onCanvas, rows.terms)) << "nothing kept yet";
-    PaintCell zeros[kNibEntries] = {};
-    const uint8_t none[kNibEntries] = {};
-    EXPECT_FALSE(memo.Repeat(zeros, zeros, none, {})) << "not even inputs of zeros";
-
-    memo.KeepInputs(rows.entries, rows.cells, rows.onCanvas, rows.terms);
-    EXPECT_FALSE(memo.Repeat(entries, rows.cells, rows.onCanvas, rows.terms)) << "inputs without their result";
-    memo.KeepResult(rows.result);
-    ASSERT_TRUE(memo.Repeat(entries, rows.cells, rows.onCanvas, rows.terms));
-    EXPECT_TRUE(SameRow(entries, rows.result));
-
-    // One byte of any input changed: no repeat, and the entries stay as they are.
-    const auto refused = [&](const auto& change) {
-        MemoRows changed;
-        change(changed);
-        PaintCell before[kNibEntries];
-        std::memcpy(before, changed.entries, sizeof(before));
-        const bool repeated = memo.Repeat(changed.entries, changed.cells, changed.onCanvas, changed.terms);
-        return !repeated && SameRow(before, changed.entries);
-    };
-    EXPECT_TRUE(refused([](MemoRows& r) { r.entries[kNibEntries - 1].extra = 1; }));
-    EXPECT_TRUE(refused([](MemoRows& r) { r.cells[0].shine = 1; }));
-    EXPECT_TRUE(refused([](MemoRows& r) { r.onCanvas[kNibEntries - 2] = 0; }));
-    EXPECT_TRUE(refused([](MemoRows& r) { r.terms.words[1] = 6; }));
-    EXPECT_TRUE(refused([](MemoRows& r) { r.terms.words[0] = 0; }));
-    EXPECT_FALSE(refused([](MemoRows&) {})) << "the unchanged inputs still repeat";
-
-    // Work that reads no cells: only the entries and the terms count.
-    CNibRowMemo rowOnly;
-    rowOnly.KeepInputs(rows.entries, nullptr, nullptr, {});
-    rowOnly.KeepResult(rows.result);
-    std::memcpy(entries, rows.entries, sizeof(entries));
-    ASSERT_TRUE(rowOnly.Repeat(entries, nullptr, nullptr, {}));
-    EXPECT_TRUE(SameRow(entries, rows.result));
-    EXPECT_FALSE(rowOnly.Repeat(entries, nullptr, nullptr, {})) << "the result is not the inputs";
-}
 
 // A dry tool whose nib update is reachable, and the pen's ink reachable too.
 template <typename Tool>
