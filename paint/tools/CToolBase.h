@@ -379,16 +379,15 @@ private:
     Cell m_paintTableRow[kNibEntries] = {};
     bool m_paintTableRowKept = false;
     bool m_paintTableValid = false;
-    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
-    // mostly repeats.
-    CNibRowMemo m_pickUpMemo;
-    CNibRowMemo m_smoothingMemo;
     // The grain under the sweep's box, one byte a cell, read once per sweep.
     CMemBlockT<uint8_t> m_boxGrain;
     tCRect m_boxGrainRect;
     // The first and last column PaintSweepCells painted in each row of its box (first > last
     // where it painted none), two entries a row.
-    CMemBlockT<int32_t> m_sweptSpans;
+    CMemBlockT<int32_t> m_sweptSpans;    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
+    // mostly repeats.
+    CNibRowMemo m_pickUpMemo;
+    CNibRowMemo m_smoothingMemo;
 };
 
 // The tool of `tools` (an array of `count`) whose id is `id`, or null.
