@@ -1,6 +1,8 @@
 #include "paint/tools/CCrayonNew.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "paint/engine/GammaTables.h"
 #include "paint/engine/SafeConvert.h"
@@ -31,6 +33,7 @@ void CCrayonNew::ApplySettings()
         m_nibTable[0][i] = y;
         m_nibTable[1][i] = 1.0f - y / (k * (1.0f - y) + 1.0f) * 0.95f;
     }
+    m_colourStrengthsKept = false;
 }
 
 tResult CCrayonNew::ReadExtraSettings(tCStream* stream)
@@ -95,22 +98,39 @@ void CCrayonNew::PickUpSample(const Cell* cell, Cell* entry, int32_t index)
            ColourStrength(FifthPower(t), m_nibTable[0][index]), entry);
 }
 
+// The colour's strengths of the loaded nib's pressure, worked out again only when it changes.
+void CCrayonNew::UpdateColourStrengths()
+{
+    const float pressure = m_loadedNib.position.pressure;
+    if (m_colourStrengthsKept && std::bit_cast<uint32_t>(pressure) == std::bit_cast<uint32_t>(m_colourStrengthsPressure))
+        return;
+    const double t5 = FifthPower(pressure);
+    uint8_t strengths[kNibEntries];
+    for (int32_t i = 0; i < kNibEntries; ++i)
+        strengths[i] = uint8_t(ColourStrength(t5, m_nibTable[0][i]));
+    if (!m_colourStrengthsKept || std::memcmp(strengths, m_colourStrengths, sizeof(strengths)) != 0) {
+        std::memcpy(m_colourStrengths, strengths, sizeof(strengths));
+        ++m_colourStrengthsRevision;
+    }
+    m_colourStrengthsPressure = pressure;
+    m_colourStrengthsKept = true;
+}
+
 // PickUpSample of each entry with the row's strengths and colour worked out once; a mix whose key
 // the row's last mix or the entry's own has gives what that gave.
 void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
 {
-    const double t = m_loadedNib.position.pressure;
+    UpdateColourStrengths();
     const GammaTables& gamma = GetGammaTables();
     const uint32_t paint = GetPaintColour();
     const int32_t value = PaintValueByte(GetPaintValue());
-    const uint32_t k1 = CanvasStrength(t);
-    const double t5 = FifthPower(t);
+    const uint32_t k1 = CanvasStrength(m_loadedNib.position.pressure);
     m_pickUps.StartRow(uint64_t(uint32_t(value)) << 32 | paint);
     for (int32_t i = 0; i < kNibEntries; ++i) {
         if (!onCanvas[i])
             continue;
         Cell& entry = m_loadedNib.entries[i];
-        const uint32_t k2 = ColourStrength(t5, m_nibTable[0][i]);
+        const uint32_t k2 = m_colourStrengths[i];
         const uint32_t cell = ScaleAlpha(cells[i].colour, k1);
         const CPickUpMixes<WaxMix>::Key key{AlphaOf(cell) != 0 ? cell : 0, entry.colour,
                                             k2 | uint32_t(entry.shine) << 8 | uint32_t(entry.extra) << 16};
@@ -123,4 +143,15 @@ void CCrayonNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
         MixWax(gamma, cells[i].colour, paint, value, k1, k2, &entry);
         m_pickUps.Keep(i, key, {entry.colour, entry.shine, entry.extra});
     }
+}
+
+// The canvas paint's strength, the paint's colour and value, and the colour's strengths, which
+// the pressure decides.
+bool CCrayonNew::PickUpRowTerms(NibRowTerms* terms)
+{
+    UpdateColourStrengths();
+    terms->words[0] = uint64_t(CanvasStrength(m_loadedNib.position.pressure)) << 40 |
+                      uint64_t(uint32_t(PaintValueByte(GetPaintValue()))) << 32 | GetPaintColour();
+    terms->words[1] = m_colourStrengthsRevision;
+    return true;
 }

@@ -25,6 +25,7 @@ protected:
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
     void PickUpRow(const Cell* cells, const uint8_t* onCanvas) override;
+    bool PickUpRowTerms(NibRowTerms* terms) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
 #if defined(__SSE2__)
     void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;
@@ -47,4 +48,11 @@ private:
     // goes over the wax (no colour when it has no alpha left), the entry's colour, and the
     // colour's strength with the entry's shine and extra byte.
     CPickUpMixes<WaxMix> m_pickUps;
+    // The strength of the colour over each entry at the pressure m_colourStrengthsPressure, and
+    // how many times the strengths changed.
+    void UpdateColourStrengths();
+    uint8_t m_colourStrengths[kNibEntries] = {};
+    float m_colourStrengthsPressure = 0.0f;
+    uint64_t m_colourStrengthsRevision = 0;
+    bool m_colourStrengthsKept = false;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "paint/engine/GammaTables.h"
@@ -107,6 +108,13 @@ void CPenNew::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
         entry.colour = MixScaledInk(key.cell, key.colour, key.rest, inkAlpha);
         m_pickUps.Keep(i, key, entry.colour);
     }
+}
+
+// The ink's colour and flow; the ink strengths come with the nib tables, the same for every pen.
+bool CPenNew::PickUpRowTerms(NibRowTerms* terms)
+{
+    terms->words[0] = uint64_t(std::bit_cast<uint32_t>(m_inkFlow)) << 32 | m_inkColour;
+    return true;
 }
 
 void CPenNew::PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight)

@@ -51,6 +51,7 @@ protected:
     void LoadNib() override;
     void PickUpSample(const Cell* cell, Cell* entry, int32_t index) override;
     void PickUpRow(const Cell* cells, const uint8_t* onCanvas) override;
+    bool PickUpRowTerms(NibRowTerms* terms) override;
     void PaintCell(Cell* cell, uint32_t grain, const CNibPlace& place, float width, int32_t edgeWeight) override;
 #if defined(__SSE2__)
     void PaintCellRun(Cell* cells, const uint32_t* coverage, const SweptCells& swept, int32_t count) override;

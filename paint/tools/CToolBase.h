@@ -6,6 +6,7 @@
 #include "paint/engine/PaintCell.h"
 #include "paint/tools/CCellRect.h"
 #include "paint/tools/CNibRow.h"
+#include "paint/tools/CNibRowMemo.h"
 #include "paint/tools/CStrokeSample.h"
 #include "toolkit/core/CMemBlockT.h"
 #include "toolkit/core/CTimer.h"
@@ -252,6 +253,11 @@ protected:
     // The tabled kernel's pick-up of a whole row: `cells[i]` is the canvas paint under position
     // i where `onCanvas[i]` is 1. Each goes to PickUpSample unless the tool mixes the row itself.
     virtual void PickUpRow(const Cell* cells, const uint8_t* onCanvas);
+    // Everything the tool's PickUpRow reads besides the cells, their flags and the entries (the
+    // tool may work some of it out here), so that a row whose inputs are all those of the row
+    // before repeats its result; false (the base) where the tool does not say, and every row is
+    // worked out.
+    virtual bool PickUpRowTerms(NibRowTerms*) { return false; }
     // Blends each loaded-nib entry with its neighbours along the nib.
     void SmoothNibPaint();
 
@@ -279,7 +285,7 @@ protected:
     // The sweep's paint tables of the working and the loaded row, which the fast kernels make
     // for a tool that looks its nib's paint up, while the sweep walks its cells.
     PaintTableRows WorkingPaintTable() const { return m_paintTables[m_workingTable]; }
-    PaintTableRows LoadedPaintTable() const { return m_paintTables[1 - m_workingTable]; }
+    PaintTableRows LoadedPaintTable() const { return m_paintTables[m_loadedTable]; }
 
     // Paper grain (0..255) in the units of paint thickness for the stroke's layer: the grain's
     // relief in the renderer is grain x depth / 256, depth 256 for the default grain depth.
@@ -366,8 +372,10 @@ private:
     NibKernel m_nibKernel = FastestNibKernel();
     // Two tables take turns: the loaded row's table of one sweep is the working row's of the next.
     alignas(16) float m_paintTables[2][kNibEntries][kNibTableChannels] = {};
-    // Which of them holds the working row; the other holds the loaded row.
+    // Which of them holds the working row and which the loaded row (m_paintTableRow): the same
+    // one where the rows are the same.
     int32_t m_workingTable = 0;
+    int32_t m_loadedTable = 1;
     Cell m_paintTableRow[kNibEntries] = {};
     bool m_paintTableRowKept = false;
     bool m_paintTableValid = false;
@@ -376,7 +384,10 @@ private:
     tCRect m_boxGrainRect;
     // The first and last column PaintSweepCells painted in each row of its box (first > last
     // where it painted none), two entries a row.
-    CMemBlockT<int32_t> m_sweptSpans;
+    CMemBlockT<int32_t> m_sweptSpans;    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
+    // mostly repeats.
+    CNibRowMemo m_pickUpMemo;
+    CNibRowMemo m_smoothingMemo;
 };
 
 // The tool of `tools` (an array of `count`) whose id is `id`, or null.

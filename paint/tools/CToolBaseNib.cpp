@@ -329,7 +329,7 @@ void CToolBase::SampleNibPaint(Cell* paint, float* value, float along, float pos
         const NibSpan span = FindNibSpan(position, nibWidth);
 #if defined(__SSE2__)
         NibLookup lookup(span, span.scale / 255.0f, _mm_cvtss_f32(LoadedRowWeights(_mm_set1_ps(along))));
-        lookup.AddTerms(m_nibTable[0], m_paintTables[m_workingTable], m_paintTables[1 - m_workingTable], 0);
+        lookup.AddTerms(m_nibTable[0], WorkingPaintTable(), LoadedPaintTable(), 0);
         if (lookup.Coverage() > 0.0f) {
             lookup.FinishCovered(1.0f / lookup.Coverage(), paint, value);
             return;
@@ -343,7 +343,7 @@ void CToolBase::SampleNibPaint(Cell* paint, float* value, float along, float pos
         SumSpan(span, [&](int32_t i, float w) {
             profile += m_nibTable[0][i] * w;
             for (int32_t row = 0; row < 2; ++row) {
-                const float* channels = m_paintTables[row == 0 ? m_workingTable : 1 - m_workingTable][i];
+                const float* channels = (row == 0 ? WorkingPaintTable() : LoadedPaintTable())[i];
                 const float weight = w * rowWeights[row];
                 for (int32_t k = 0; k < kNibTableChannels; ++k)
                     sums[k] += channels[k] * weight;
@@ -396,8 +396,8 @@ void CToolBase::SampleNibPaintPair(Cell* paints, float* values, const float* alo
         _mm_store_ps(rowWeights, LoadedRowWeights(_mm_setr_ps(along[0], along[1], along[0], along[1])));
         NibLookup a(spanA, spanA.scale / 255.0f, rowWeights[0]), b(spanB, spanB.scale / 255.0f, rowWeights[1]);
         const float* nib = m_nibTable[0];
-        const NibLookup::Row working = m_paintTables[m_workingTable];
-        const NibLookup::Row loaded = m_paintTables[1 - m_workingTable];
+        const NibLookup::Row working = WorkingPaintTable();
+        const NibLookup::Row loaded = LoadedPaintTable();
         a.Add(nib, working, loaded, a.span.first, a.span.firstWeight);
         b.Add(nib, working, loaded, b.span.first, b.span.firstWeight);
         // Terms 1 .. shared - 1 are middle terms of both.
@@ -452,7 +452,7 @@ void TableEntry(const PaintCell& cell, float* channels)
 }  // namespace
 
 // The working row is usually the loaded row of the sweep before, whose entries the table still
-// holds, and over even paint the loaded row often is too.
+// holds, and over even paint the loaded row often is too: then both rows read that one table.
 void CToolBase::BuildNibPaintTable()
 {
     const auto kept = [this](const Cell* entries) {
@@ -467,17 +467,17 @@ void CToolBase::BuildNibPaintTable()
         for (int32_t i = 0; i < kNibEntries; ++i)
             TableEntry(entries[i], table[i]);
     };
-    // The loaded row's table becomes the working row's when the row is the same; the table it
-    // takes turns with then holds the row before.
-    if (workingKept)
-        m_workingTable = 1 - m_workingTable;
-    else
+    // A row the kept table does not hold goes into the other table.
+    if (workingKept) {
+        m_workingTable = m_loadedTable;
+    } else {
+        m_workingTable = loadedKept ? 1 - m_loadedTable : 0;
         tabled(m_currentNib.entries, m_paintTables[m_workingTable]);
-    float(*loaded)[kNibTableChannels] = m_paintTables[1 - m_workingTable];
-    if (!loadedKept)
-        tabled(m_loadedNib.entries, loaded);
-    else if (workingKept)
-        std::memcpy(loaded, m_paintTables[m_workingTable], sizeof(m_paintTables[0]));
+    }
+    if (!loadedKept) {
+        m_loadedTable = 1 - m_workingTable;
+        tabled(m_loadedNib.entries, m_paintTables[m_loadedTable]);
+    }
     std::memcpy(m_paintTableRow, m_loadedNib.entries, sizeof(m_paintTableRow));
     m_paintTableRowKept = true;
     m_paintTableValid = true;
@@ -527,15 +527,27 @@ void CToolBase::PickUpPaint(const StrokeContext& context)
     CPickUpQuad quad;
 #endif
     for (int32_t i = 0; i < kNibEntries; ++i) {
-        if (!onCanvas[i])
+        // Cleared off the canvas, so that the row compares whole with the one before.
+        if (!onCanvas[i]) {
+            row[i] = Cell{};
             continue;
+        }
 #if defined(__SSE2__)
         quad.PaintAt(*cells, places[i], &row[i]);
 #else
         row[i] = PlainCanvasPaint(*cells, places[i]);
 #endif
     }
+    NibRowTerms terms;
+    if (!PickUpRowTerms(&terms)) {
+        PickUpRow(row, onCanvas);
+        return;
+    }
+    if (m_pickUpMemo.Repeat(m_loadedNib.entries, row, onCanvas, terms))
+        return;
+    m_pickUpMemo.KeepInputs(m_loadedNib.entries, row, onCanvas, terms);
     PickUpRow(row, onCanvas);
+    m_pickUpMemo.KeepResult(m_loadedNib.entries);
 }
 
 void CToolBase::PickUpRow(const Cell* cells, const uint8_t* onCanvas)
@@ -552,7 +564,11 @@ void CToolBase::SmoothNibPaint()
 {
 #if defined(__SSE2__)
     if (m_nibKernel != NibKernel::kReference) {
+        if (m_smoothingMemo.Repeat(m_loadedNib.entries, nullptr, nullptr, {}))
+            return;
+        m_smoothingMemo.KeepInputs(m_loadedNib.entries, nullptr, nullptr, {});
         (m_nibKernel == NibKernel::kWide ? SmoothNibRowWide : SmoothNibRow)(m_loadedNib.entries);
+        m_smoothingMemo.KeepResult(m_loadedNib.entries);
         return;
     }
 #endif

@@ -202,8 +202,11 @@ TEST(NibLookup, SmoothingBlendsNeighboursAndColoursAnEmptyEntryFromThem)
 void ExpectTheSmoothingOfThePlainKernel(NibKernel kernel)
 {
     std::mt19937 random(49);
+    // One tabled tool for every round, which smooths each row twice: the second time it repeats
+    // the row it kept, and the next round's row is not that one.
+    CProbeTool tabled;
     for (int round = 0; round < 200; ++round) {
-        CProbeTool plain, tabled;
+        CProbeTool plain;
         plain.SetNibKernel(NibKernel::kReference);
         tabled.SetNibKernel(kernel);
         for (int i = 0; i < kNibEntries; ++i) {
@@ -216,12 +219,15 @@ void ExpectTheSmoothingOfThePlainKernel(NibKernel kernel)
             if (i > 0 && random() % 3 == 0)
                 plain.Loaded().entries[i] = plain.Loaded().entries[i - 1];
         }
-        std::copy(std::begin(plain.Loaded().entries), std::end(plain.Loaded().entries), tabled.Loaded().entries);
+        const std::vector<PaintCell> row(std::begin(plain.Loaded().entries), std::end(plain.Loaded().entries));
         plain.SmoothNibPaint();
-        tabled.SmoothNibPaint();
-        for (int i = 0; i < kNibEntries; ++i)
-            ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
-                << "round " << round << ", entry " << i << ", kernel " << int(kernel);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::copy(row.begin(), row.end(), tabled.Loaded().entries);
+            tabled.SmoothNibPaint();
+            for (int i = 0; i < kNibEntries; ++i)
+                ASSERT_EQ(std::memcmp(&plain.Loaded().entries[i], &tabled.Loaded().entries[i], sizeof(PaintCell)), 0)
+                    << "round " << round << ", pass " << pass << ", entry " << i << ", kernel " << int(kernel);
+        }
     }
     // Equally covered rows, whose every field is a quarter of its own sum, with the largest
     // words and bytes among them.
@@ -316,8 +322,10 @@ protected:
 class NibTableTest : public ToolCanvasTest {
 protected:
     // Two sweeps along y = 20: the second from a working row `again` (the first's loaded row
-    // when it is null) to a loaded row `next` (one of its own when it is null).
-    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again, const PaintCell* next = nullptr)
+    // when it is null) to a loaded row `next` (one of its own when it is null). With `third` a
+    // third sweep follows from the second's loaded row to a row of its own.
+    std::vector<PaintCell> TwoSweeps(NibKernel kernel, const PaintCell* again, const PaintCell* next = nullptr,
+                                     bool third = false)
     {
         CLookupProbe tool;
         tool.SetNibKernel(kernel);
@@ -325,7 +333,7 @@ protected:
             tool.Working().entries[i] = {0xFF000000u | uint32_t(i), uint16_t(10 * i), 0, 1, 2};
             tool.Loaded().entries[i] = {uint32_t(i % 3 ? 0x80402010u : 0x10FFFFFFu), uint16_t(i), 900, 3, 4};
         }
-        for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        for (int32_t sweep = 0; sweep < (third ? 3 : 2); ++sweep) {
             const float x0 = 10.0f + 6.0f * float(sweep);
             tool.Working().left = {x0, 16.0f};
             tool.Working().right = {x0, 24.0f};
@@ -344,6 +352,11 @@ protected:
                     tool.Loaded().entries[i] = {0xC0000000u | uint32_t(i << 8), uint16_t(500 - i), 7, 5, 6};
                 if (next)
                     std::copy(next, next + kNibEntries, std::begin(tool.Loaded().entries));
+            } else if (sweep == 1) {
+                std::copy(std::begin(tool.Loaded().entries), std::end(tool.Loaded().entries),
+                          std::begin(tool.Working().entries));
+                for (int32_t i = 0; i < kNibEntries; ++i)
+                    tool.Loaded().entries[i] = {0x60000000u | uint32_t(i << 16), uint16_t(i), 70, 1, 9};
             }
         }
         return tool.looked;
@@ -352,7 +365,7 @@ protected:
 
 // The table's working row comes from the sweep before only while it holds that sweep's loaded
 // entries, and so does the loaded row's when the loaded row is that sweep's again; a row changed
-// in between is tabled afresh.
+// in between is tabled afresh, and a third sweep's new loaded row leaves its working row alone.
 TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
 {
     PaintCell changed[kNibEntries], first[kNibEntries];
@@ -362,14 +375,17 @@ TEST_F(NibTableTest, TheWorkingRowIsTabledAfreshWhenItChanged)
     }
     for (const PaintCell* again : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(changed)})
         for (const PaintCell* next : {static_cast<const PaintCell*>(nullptr), static_cast<const PaintCell*>(first)}) {
-            const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next);
-            ASSERT_GT(plain.size(), 40u);
-            for (NibKernel kernel : FastNibKernels()) {
-                const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next);
-                ASSERT_EQ(plain.size(), tabled.size());
-                for (size_t i = 0; i < plain.size(); ++i)
-                    ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
-                        << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "") << i;
+            for (const bool third : {false, true}) {
+                const std::vector<PaintCell> plain = TwoSweeps(NibKernel::kReference, again, next, third);
+                ASSERT_GT(plain.size(), 40u);
+                for (NibKernel kernel : FastNibKernels()) {
+                    const std::vector<PaintCell> tabled = TwoSweeps(kernel, again, next, third);
+                    ASSERT_EQ(plain.size(), tabled.size());
+                    for (size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(std::memcmp(&plain[i], &tabled[i], sizeof(PaintCell)), 0)
+                            << (again ? "changed " : "kept ") << (next ? "the first loaded row again " : "")
+                            << (third ? "and a third sweep " : "") << i;
+                }
             }
         }
 }
