@@ -111,7 +111,10 @@ CWmModeTracker::tAnswer CWmModeTracker::Tell(tAnswer answer, uint64_t now)
 
 CWmModeTracker::tAnswer CWmModeTracker::ToFollow() const
 {
-    if (Agrees(m_seen, m_asked))
+    // A follow told before the program asked the manager anew is spent: the manager's answer to
+    // the new ask is judged as it comes (openbox takes its full screen away in two changes, each
+    // told, and the second follow would read its maximise, on its way out, as the manager's own).
+    if (m_settling || Agrees(m_seen, m_asked))
         return tAnswer::kNothing;
     if (m_seen == tWmMode::kFullScreen)
         return tAnswer::kFullScreen;

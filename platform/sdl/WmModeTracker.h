@@ -64,7 +64,8 @@ public:
     // The program acted on what it was told last.
     void Followed() { m_followed = true; }
     // What the program does to follow the manager as things stand now: kFullScreen, kMaximised,
-    // kRestored, or kNothing where the manager's state agrees with what was asked.
+    // kRestored, or kNothing where the manager's state agrees with what was asked or the manager
+    // has yet to show what was asked last.
     tAnswer ToFollow() const;
 
 private:

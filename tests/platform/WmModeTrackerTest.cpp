@@ -18,7 +18,8 @@ constexpr uint64_t kSilence = CWmModeTracker::kSilenceMs;
 
 // One step: the program asks ('A'), the manager's state is read ('S'; 'B' for a change the manager
 // made before the server took the program's latest request of a state), the program follows what
-// it was told ('F'), the window shows ('V'), or time passes ('T'), at
+// it was told ('F'), what it would do to follow now is read ('W'), the window shows ('V'), or
+// time passes ('T'), at
 // `at` milliseconds. `expected` is the answer, or for 'A' the requests as three digits: full
 // screen, leave full screen, unmaximise.
 struct tStep {
@@ -114,6 +115,12 @@ TEST(WmModeTracker, TheManagersChangesAreToldInAnyOrderAndAtAnyPace)
         {"a maximise given back just after the window asked was shown is asked away once more", tWmMode::kFullScreen,
          {{'A', kFull, 0, 0}, {'A', kWin, 10, 10}, {'S', kNormal, 20, kArrived}, {'S', kMax, 30, kUnmax},
           {'S', kNormal, 40, kArrived}, {'S', kMax, 40 + CWmModeTracker::kAfterArrivalMs, kToMax}}},
+        {"the manager's full screen taken away in two changes, each told before the program followed: the "
+         "second follow, after the program asked for its window, finds nothing to follow (openbox)",
+         tWmMode::kFullScreen,
+         {{'A', kFull, 0, 0}, {'S', kNormal, 10, kBack}, {'S', kMax, 12, kBack}, {'F', 0, 13, 0},
+          {'W', 0, 13, kBack}, {'A', kWin, 14, 10}, {'F', 0, 40, 0}, {'W', 0, 40, kNone},
+          {'S', kNormal, 45, kArrived}, {'W', 0, 46, kNone}, {'T', 0, 46 + kSilence, kNone}}},
         {"the wish asked again of a manager still full screen takes nothing away twice", tWmMode::kFullScreen,
          {{'A', kFull, 0, 0}, {'A', kFull, 1, 0}, {'A', kWork, 2, 10}, {'A', kWin, 3, 10}, {'A', kWin, 4, 0}}},
     };
@@ -130,6 +137,8 @@ TEST(WmModeTracker, TheManagersChangesAreToldInAnyOrderAndAtAnyPace)
                 tracker.Shown(step.at);
             else if (step.what == 'F')
                 tracker.Followed();
+            else if (step.what == 'W')
+                EXPECT_EQ(int(tracker.ToFollow()), step.expected);
             else
                 EXPECT_EQ(int(tracker.Tick(step.at)), step.expected);
         }
