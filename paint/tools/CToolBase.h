@@ -384,7 +384,8 @@ private:
     tCRect m_boxGrainRect;
     // The first and last column PaintSweepCells painted in each row of its box (first > last
     // where it painted none), two entries a row.
-    CMemBlockT<int32_t> m_sweptSpans;    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
+    CMemBlockT<int32_t> m_sweptSpans;
+    // The fast kernels' last row pick-up and smoothing, which the next sweep over even paint
     // mostly repeats.
     CNibRowMemo m_pickUpMemo;
     CNibRowMemo m_smoothingMemo;
