@@ -159,9 +159,26 @@ view_round_trip clean-view Return Return
 # into the plain cursor: once that shows, what came before it has been taken. Enter brings the
 # panes back, the tool settings among them, and 'c' the outline.
 settings_light() { probe mean "$shots/$1.png" 100x400+0+150; }
+# hand_taken NAME: the brush outline follows the pointer up into the painting and back down to
+# 700,740, the pointer's moves going again every two seconds until it shows up there: the program
+# takes the hand's input again. Long work (a print until lp ends) drops what the hand does, and
+# the queue may have printed the job before the program let go; a key that toggles must not go
+# then, nor twice.
+hand_taken() {
+    local name=$1 away=$((SECONDS + 2))
+    shot "$name-before"
+    xdotool mousemove 700 250
+    shot_until "$name-away" 'above "$(changed "$name-before" "$name-away" 120x120+640+190)" 0.001 ||
+        { [ "$SECONDS" -lt "$away" ] || { xdotool mousemove 700 260 mousemove 700 250; away=$((SECONDS + 2)); }; false; }' ||
+        fail "the brush outline did not follow the pointer"
+    xdotool mousemove 700 740
+    shot_until "$name-back" 'above "$(changed "$name-away" "$name-back" 120x120+640+680)" 0.001' ||
+        fail "the brush outline did not follow the pointer back"
+}
 hidden_through() {
     local name=kostrel-$1 what=$2
     step "$what with the panes hidden"
+    hand_taken "$name-hand"
     xdotool key Return
     shot_until "$name-hidden" 'above "$(settings_light "$name-hidden")" 0.7' || fail "Enter did not hide the tool settings"
     eval "$3"
