@@ -161,9 +161,10 @@ view_round_trip clean-view Return Return
 settings_light() { probe mean "$shots/$1.png" 100x400+0+150; }
 # hand_taken NAME: the brush outline follows the pointer up into the painting and back down to
 # 700,740, the pointer's moves going again every two seconds until it shows up there: the program
-# takes the hand's input again. Long work (a print until lp ends) drops what the hand does, and
-# the queue may have printed the job before the program let go; a key that toggles must not go
-# then, nor twice.
+# takes the hand's input again. Long work and other programs' dialogs (a print until lp ends, a
+# file dialog until its program ends) drop what the hand does, and what the test waits for (the
+# printed job, the dialog's file) may come before the program lets go; a key that toggles must not
+# go then, nor twice.
 hand_taken() {
     local name=$1 away=$((SECONDS + 2))
     shot "$name-before"
@@ -228,6 +229,8 @@ xdotool mousemove 700 740
 shot_settled kostrel-after-dialog || fail "the window kept changing after the dialog"
 held=$(changed kostrel-before-dialog kostrel-after-dialog 1024x700+0+0)
 above 0.0005 "$held" || fail "what the hand did while the dialog was up reached the program (difference $held)"
+# The program lets go of the hand once the dialog's program has ended, which may come after its file.
+hand_taken kostrel-after-dialog-hand
 view_round_trip after-dialog Return Return
 
 # The prompt is waited for; Alt+F4 goes again while none shows.
